@@ -1,0 +1,119 @@
+#include "interpreter/channels.h"
+
+namespace qor {
+
+Channels::~Channels() { CloseAll(); }
+
+Channels::Slot* Channels::SlotFor(int channel) {
+  if (channel < 1 || channel >= kSlots || IsConsole(channel) || channel == kKeyboard)
+    return nullptr;
+  return &slots_[static_cast<std::size_t>(channel)];
+}
+
+const Channels::Slot* Channels::SlotFor(int channel) const {
+  return const_cast<Channels*>(this)->SlotFor(channel);
+}
+
+bool Channels::Open(int channel, const std::string& name, OpenStatus status,
+                    std::string* error) {
+  Slot* slot = SlotFor(channel);
+  if (slot == nullptr) {
+    if (error) *error = "not a file channel";
+    return false;
+  }
+  Close(channel, true);
+  std::string reason;
+  slot->file = env_.Open(name, status, &reason);
+  if (!slot->file) {
+    if (error) *error = reason;
+    return false;
+  }
+  slot->name = name;
+  slot->failed = false;
+  return true;
+}
+
+void Channels::Close(int channel, bool keep) {
+  Slot* slot = SlotFor(channel);
+  if (slot == nullptr || !slot->file) return;
+  slot->file->Close();
+  slot->file.reset();
+  if (!keep) env_.Delete(slot->name);
+  slot->name.clear();
+}
+
+void Channels::CloseAll() {
+  for (int c = 1; c < kSlots; ++c) Close(c, true);
+  env_.FlushOutput();
+}
+
+bool Channels::IsOpen(int channel) const {
+  const Slot* slot = SlotFor(channel);
+  return slot != nullptr && slot->file != nullptr;
+}
+
+const std::string& Channels::Name(int channel) const {
+  static const std::string kNone;
+  const Slot* slot = SlotFor(channel);
+  return slot == nullptr ? kNone : slot->name;
+}
+
+File* Channels::GetFile(int channel) {
+  Slot* slot = SlotFor(channel);
+  return slot == nullptr ? nullptr : slot->file.get();
+}
+
+bool Channels::Write(int channel, const Records& records) {
+  if (IsConsole(channel)) {
+    // The carriage-control column is not shown; an open last record keeps
+    // the cursor on its line.
+    for (std::size_t i = 0; i < records.lines.size(); ++i) {
+      const std::string& line = records.lines[i];
+      if (line.size() > 1) env_.WriteOutput(std::string_view(line).substr(1));
+      if (!(records.open && i + 1 == records.lines.size())) env_.WriteOutput("\n");
+    }
+    return true;
+  }
+  Slot* slot = SlotFor(channel);
+  if (slot == nullptr || !slot->file) return false;
+  bool ok = true;
+  for (const std::string& line : records.lines) {
+    ok = slot->file->Write(line) && ok;
+    ok = slot->file->Write("\n") && ok;
+  }
+  if (!ok) slot->failed = true;
+  return ok;
+}
+
+bool Channels::Failed(int channel) const {
+  const Slot* slot = SlotFor(channel);
+  return slot != nullptr && slot->failed;
+}
+
+bool Channels::ReadLine(int channel, std::string* line) {
+  if (channel == kKeyboard || channel == kDefaultConsole) {
+    env_.FlushOutput();
+    return env_.ReadInputLine(line);
+  }
+  Slot* slot = SlotFor(channel);
+  if (slot == nullptr || !slot->file) return false;
+  return slot->file->ReadLine(line);
+}
+
+bool Channels::Rewind(int channel) {
+  Slot* slot = SlotFor(channel);
+  return slot != nullptr && slot->file && slot->file->Rewind();
+}
+
+bool Channels::Flush(int channel) {
+  if (IsConsole(channel)) {
+    env_.FlushOutput();
+    return true;
+  }
+  Slot* slot = SlotFor(channel);
+  if (slot == nullptr || !slot->file) return false;
+  if (!slot->file->Flush()) slot->failed = true;
+  return !slot->failed;
+}
+
+}  // namespace qor

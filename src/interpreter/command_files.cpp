@@ -1,0 +1,177 @@
+#include "interpreter/command_files.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interpreter/channels.h"
+#include "interpreter/layout.h"
+#include "interpreter/output.h"
+#include "interpreter/paging.h"
+#include "interpreter/session.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t kCommandFileNameLength = 40;
+constexpr int kHelpPageLines = 22;
+constexpr int kHelpWords = 18;  // columns 1 to 72 of a help line
+constexpr int kLogWords = 20;   // columns 1 to 80 of a logged line
+
+const char kOptionsFileName[] = "QORSTD.TXT";
+const char kHelpFileName[] = "QORHELP.DAT";
+const char kScratchLogName[] = "COM.$$$";
+const char kLogName[] = "COM.DAT";
+
+const Layout kAskFileName(R"t((/,' Enter filename => ',\\))t");
+const Layout kFileNotFound(R"t((' *** Error: File not found *** ',/))t");
+const Layout kReadingFile(R"t((/,' Reading file: ',A30,/))t");
+const Layout kEndReading(R"t((/,' End reading file.',I4,' errors found.',/))t");
+
+const Layout kOptionsNotFound(R"t((/,' *** Error: File QORSTD.TXT not found ***',/))t");
+const Layout kReadingOptions(R"t((/,' Reading in standard options file...'))t");
+const Layout kOptionsInOptions(
+    R"t((/,' *** Error: STAN OPTI is ignored inside the standard options file ***',/))t");
+
+const Layout kHelpNotFound(R"t((/,' *** Error: File QORHELP.DAT not found ***',/))t");
+const Layout kHelpRead(R"t((18A4))t");
+const Layout kHelpWrite(R"t((' ',18A4))t");
+
+const Layout kLogRead(R"t((20A4))t");
+const Layout kLogWrite(R"t((' ',20A4))t");
+
+// Connects a channel to an existing file for reading. A name that cannot be
+// opened (missing, a directory, unreadable) leaves the channel as it was: a
+// command file being read goes on being read.
+bool OpenOldFile(Session& s, int channel, const std::string& name) {
+  Env& env = s.channels.env();
+  if (name.empty() || env.IsDirectory(name)) return false;
+  std::unique_ptr<File> probe = env.Open(name, OpenStatus::kOld, nullptr);
+  if (!probe) return false;
+  probe->Close();
+  probe.reset();
+  return s.channels.Open(channel, name, OpenStatus::kOld);
+}
+
+// Reads the next line of a channel as words through a template; false at
+// the end of the file or when the line cannot be read.
+template <std::size_t N>
+bool ReadWords(Session& s, int channel, const Layout& layout, std::array<Word, N>* words) {
+  std::string line;
+  if (!s.channels.ReadLine(channel, &line)) return false;
+  std::vector<Target> targets;
+  targets.reserve(N);
+  for (Word& word : *words) targets.push_back(Target(&word));
+  return layout.Read(line, targets) == ReadStatus::kOk;
+}
+
+template <std::size_t N>
+void WriteWords(Session& s, int channel, const Layout& layout, const std::array<Word, N>& words) {
+  std::vector<Item> items;
+  items.reserve(N);
+  for (const Word& word : words) items.emplace_back(word);
+  Write(s, channel, layout, items);
+}
+
+void ReadCommandFile(Session& s) {
+  Write(s, kDefaultConsole, kAskFileName);
+  const std::optional<std::string> answer = ReadAnswer(s, kCommandFileNameLength);
+  if (!answer) return;
+  const std::string name = TrimTrailingBlanks(*answer);
+  if (name.empty()) return;
+  if (!OpenOldFile(s, kCommandFileChannel, name)) {
+    Write(s, kTerminal, kFileNotFound);
+    return;
+  }
+  s.commandFileName = *answer;
+  Write(s, kTerminal, kReadingFile, {s.commandFileName});
+  s.errorCount = 0;
+  s.inputChannel = kCommandFileChannel;
+}
+
+void EndCommandFile(Session& s) {
+  Write(s, kTerminal, kEndReading, {s.errorCount});
+  // The batch command file stays connected until shutdown; rewinding it is
+  // all that happens to it.
+  if (s.inputChannel != kKeyboard) s.channels.Rewind(s.inputChannel);
+  s.channels.Close(kCommandFileChannel, true);
+  s.channels.Close(kOptionsFileChannel, true);
+  s.inputChannel = kKeyboard;
+}
+
+}  // namespace
+
+void SwitchCommandFile(Session& s) {
+  if (s.command.commandState == 1) {
+    ReadCommandFile(s);
+  } else {
+    EndCommandFile(s);
+  }
+}
+
+void ReadStandardOptions(Session& s) {
+  // Opening the options file again from its own lines would start it over
+  // and never reach its end.
+  if (s.inputChannel == kOptionsFileChannel) {
+    Write(s, kTerminal, kOptionsInOptions);
+    return;
+  }
+  if (!OpenOldFile(s, kOptionsFileChannel, kOptionsFileName)) {
+    Write(s, kDefaultConsole, kOptionsNotFound);
+    return;
+  }
+  Write(s, kTerminal, kReadingOptions);
+  s.errorCount = 0;
+  s.inputChannel = kOptionsFileChannel;
+}
+
+void ShowHelp(Session& s) {
+  int helpLineCount = 0;
+  if (!OpenOldFile(s, kHelpFileChannel, kHelpFileName)) {
+    Write(s, kDefaultConsole, kHelpNotFound);
+    return;
+  }
+  std::array<Word, kHelpWords> words;
+  while (ReadWords(s, kHelpFileChannel, kHelpRead, &words)) {
+    WriteWords(s, kDefaultConsole, kHelpWrite, words);
+    if (++helpLineCount == kHelpPageLines) {
+      helpLineCount = 0;
+      if (AskSeeMore(s) == Word("N")) break;
+    }
+  }
+  s.channels.Rewind(kHelpFileChannel);
+  s.channels.Close(kHelpFileChannel, true);
+}
+
+void ShowCommands(Session& s) {
+  s.channels.Rewind(kCommandLogChannel);
+  std::array<Word, kLogWords> words;
+  for (;;) {
+    words.fill(Word());
+    if (!ReadWords(s, kCommandLogChannel, kLogRead, &words)) break;
+    WriteWords(s, s.reportChannel, kLogWrite, words);
+  }
+
+  // The log starts again, empty, in "COM.DAT". Once there, a later SHOW COMM
+  // rewrites it from its start. The first time, the scratch log is deleted
+  // (it would otherwise stay behind after the run, and a later run that
+  // reuses the name would start its log with these lines), and "COM.DAT" must
+  // be new: a file of that name that the log did not make is the user's, and
+  // shutdown deletes the log's file. Then the log goes on in the scratch file.
+  if (s.commandLogIsComDat) {
+    s.channels.Close(kCommandLogChannel, true);
+    if (s.channels.Open(kCommandLogChannel, kLogName, OpenStatus::kUnknown)) return;
+    s.commandLogIsComDat = false;
+  } else {
+    s.channels.Close(kCommandLogChannel, false);
+    if (s.channels.Open(kCommandLogChannel, kLogName, OpenStatus::kNew)) {
+      s.commandLogIsComDat = true;
+      return;
+    }
+  }
+  s.channels.Open(kCommandLogChannel, kScratchLogName, OpenStatus::kUnknown);
+}
+
+}  // namespace qor

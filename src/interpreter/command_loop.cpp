@@ -1,0 +1,126 @@
+#include "interpreter/command_loop.h"
+
+#include <stdexcept>
+
+#include "interpreter/command_files.h"
+#include "interpreter/errors.h"
+#include "interpreter/output.h"
+#include "interpreter/output_routing.h"
+#include "interpreter/session.h"
+#include "optimise/optimise_command.h"
+#include "problem/imports.h"
+#include "problem/predetermined_choices.h"
+#include "problem/problem_definition.h"
+#include "problem/project_entry.h"
+#include "problem/project_store.h"
+#include "report/input_listing.h"
+#include "report/problem_listing.h"
+
+namespace qor {
+namespace {
+
+// Returns false when the run cannot start (the batch command file is missing).
+bool SetUpRun(Session& s, int argumentCount) {
+  s.inputChannel = kKeyboard;
+  s.reportChannel = kTerminal;
+  if (argumentCount <= 1) return true;
+
+  if (!s.channels.Open(kBatchCommandChannel, "PMS_IN.TXT", OpenStatus::kOld)) {
+    WriteFreeForm(s, kDefaultConsole, "Error: File PMS_IN.TXT not found.");
+    return false;
+  }
+  s.batchMode = 1;
+  if (argumentCount == 2) {
+    ImportProjectFile(s);
+  } else {
+    ImportNetworkFile(s);
+  }
+  static const Layout kCannotCreate(R"t((/,' *** Error: Cannot create file ',A,' (',A,') ***',/))t");
+  std::string error;
+  if (!s.channels.Open(kSaveChannel, "PMS_OUT.TXT", OpenStatus::kUnknown, &error)) {
+    Write(s, kTerminal, kCannotCreate, {"PMS_OUT.TXT", error});
+  }
+  if (!s.channels.Open(kBatchExportChannel, "PMS_OUT.CSV", OpenStatus::kUnknown, &error)) {
+    Write(s, kTerminal, kCannotCreate, {"PMS_OUT.CSV", error});
+  }
+  s.saveOn = s.channels.IsOpen(kSaveChannel);
+  s.inputChannel = kBatchCommandChannel;
+  return true;
+}
+
+// Runs the handler of the command the reader returned. Returns false when
+// the run ends.
+bool Dispatch(Session& s) {
+  const CommandState& c = s.command;
+  switch (c.commandType) {
+    case kProblemDefinition: DefineProblem(s); break;
+    case kPredeterminedChoices: SetPredeterminedChoices(s); break;
+    case kOptimise: Optimise(s); break;
+    case kCommandFiles:
+      if (c.commandState == 2 && s.inputChannel == kKeyboard) return false;
+      SwitchCommandFile(s);
+      // The end of any input file returns input to the keyboard.
+      if (c.commandState == 2) s.inputChannel = kKeyboard;
+      break;
+    case kEndOfRun: return false;
+    case kListInput: ListInput(s); break;
+    case kListProblem: ListProblem(s); break;
+    case kResourceNames: NameResource(s); break;
+    case kOutputRouting: SendOutput(s); break;
+    case kHelp: ShowHelp(s); break;
+    case kStandardOptions: ReadStandardOptions(s); break;
+    case kEchoSwitch: s.echoOn = s.echoOn == 0 ? 1 : 0; break;
+    case kShowCommands: ShowCommands(s); break;
+    default: EnterProjectData(s); break;
+  }
+  return true;
+}
+
+// What a command has written to the transcripts and the batch files is on
+// disk when the next command starts, so a run killed between commands loses
+// nothing already reported.
+void FlushAfterCommand(Session& s) {
+  for (int channel : {kCommandLogChannel, kSaveChannel, kBatchExportChannel, kDiskOutputChannel}) {
+    if (s.channels.IsOpen(channel)) s.channels.Flush(channel);
+  }
+  s.channels.FlushOutput();
+}
+
+}  // namespace
+
+void CommandLoop(Session& s, int argumentCount) {
+  static const Layout kInternalFault(
+      R"t((/,' *** INTERNAL ERROR: ',A,' ***',/,' *** THE COMMAND WAS NOT COMPLETED ***',/))t");
+  static const Layout kStoreFault(R"t((/,' *** INPUT/OUTPUT ERROR: ',A,' ***',/))t");
+  if (!SetUpRun(s, argumentCount)) return;
+  while (true) {
+    try {
+      ReadCommand(s);
+      if (s.command.commandIndex == kHandledByReader) {
+        FlushAfterCommand(s);
+        continue;
+      }
+      s.lineCount = 0;
+      if (s.problem.entry.workspaceDirty != 0 && s.command.commandType != kDataEntry) {
+        SaveProject(s);
+      }
+      const bool goOn = Dispatch(s);
+      FlushAfterCommand(s);
+      if (!goOn) return;
+    } catch (const StoreFault& fault) {
+      Write(s, kTerminal, kStoreFault, {fault.what()});
+      return;
+    } catch (const std::logic_error& fault) {
+      // A table index out of bounds: a fault of the program, not of the
+      // input. The command is abandoned; the data stay as they were left.
+      Write(s, kTerminal, kInternalFault, {fault.what()});
+    }
+    // A command file whose end could not return input to the keyboard would
+    // otherwise be read again forever.
+    if (s.inputChannel != kKeyboard && !s.channels.IsOpen(s.inputChannel)) {
+      s.inputChannel = kKeyboard;
+    }
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,128 @@
+#include "interpreter/output_routing.h"
+
+#include <optional>
+#include <string>
+
+#include "interpreter/channels.h"
+#include "interpreter/errors.h"
+#include "interpreter/layout.h"
+#include "interpreter/output.h"
+#include "interpreter/session.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t kDiskNameLength = 30;
+constexpr std::size_t kSaveNameLength = 35;
+
+const Layout kToTerminal(R"t((/,' Output will be sent to your terminal'))t");
+const Layout kToPrinter(R"t((/,' Output will be sent to the printer'))t");
+const Layout kAskDiskName(R"t((/,' Enter name of file to send output to => ',\\))t");
+const Layout kToDisk(R"t((/,' Output will be sent to disk file ',A30,/))t");
+const Layout kDiskRefused(
+    R"t((/,' *** Error: File ',A,' ',A,' ***',/,' *** Output will still be sent where it was ***',/))t");
+
+const Layout kAskSaveName(R"t((/,' Enter file to save screen outputs => ',\\))t");
+const Layout kSaving(R"t((/,' Saving screen outputs in file ',A30))t");
+const Layout kStoppedSaving(R"t((/,' Stopped saving screen outputs in file ',A30))t");
+const Layout kSaveRefused(
+    R"t((/,' *** Error: File ',A,' ',A,' ***',/,' *** Screen outputs are not being saved ***',/))t");
+
+const Layout kLogOn(R"t((/,' Saving all commands and comments'))t");
+const Layout kLogOff(R"t((/,' No more commands will be saved'))t");
+
+// Connects a channel to a file that must not exist yet. The file is made
+// before the channel is touched, so a refused name leaves whatever the
+// channel was connected to (a disk file the report channel still writes to)
+// as it was. Returns an empty text on success, else why the file was refused.
+std::string OpenNewFile(Session& s, int channel, const std::string& name) {
+  Env& env = s.channels.env();
+  std::string reason;
+  std::unique_ptr<File> probe = env.Open(name, OpenStatus::kNew, &reason);
+  if (!probe) {
+    if (env.IsDirectory(name)) return "is a directory";
+    std::unique_ptr<File> existing = env.Open(name, OpenStatus::kOld, &reason);
+    if (existing) {
+      existing->Close();
+      return "exists already";
+    }
+    return "cannot be created";
+  }
+  probe->Close();
+  probe.reset();
+  // The file is ours and empty now; rewriting it from its start loses nothing.
+  if (!s.channels.Open(channel, name, OpenStatus::kUnknown, &reason)) {
+    env.Delete(name);
+    return "cannot be created";
+  }
+  return std::string();
+}
+
+}  // namespace
+
+void SendOutput(Session& s) {
+  const TokenList& t = s.tokens;
+  for (int i = t.firstArgument; i <= t.tokenCount; ++i) {
+    if (t.IsNumber(i)) continue;
+    const Word word = t.WordAt(i);
+    if (word == Word("TERM")) {
+      s.reportChannel = kTerminal;
+      Write(s, kTerminal, kToTerminal);
+      return;
+    }
+    if (word == Word("PRIN")) {
+      s.reportChannel = kPrinterChannel;
+      Write(s, kTerminal, kToPrinter);
+      return;
+    }
+    if (word == Word("DISK")) {
+      Write(s, kDefaultConsole, kAskDiskName);
+      const std::optional<std::string> answer = ReadAnswer(s, kDiskNameLength);
+      // No name (an empty answer, or no answer at all) changes nothing.
+      if (!answer) return;
+      const std::string name = TrimTrailingBlanks(*answer);
+      if (name.empty()) return;
+      const std::string refused = OpenNewFile(s, kDiskOutputChannel, name);
+      if (!refused.empty()) {
+        Write(s, kTerminal, kDiskRefused, {name, refused});
+        return;
+      }
+      s.diskFileName = *answer;
+      s.reportChannel = kDiskOutputChannel;
+      Write(s, kTerminal, kToDisk, {s.diskFileName});
+      return;
+    }
+  }
+  ReportError(s, 0, 4);
+}
+
+void SwitchSaveTranscript(Session& s) {
+  if (s.saveOn) {
+    // A batch run's transcript was never named: the name shows blank.
+    Write(s, s.reportChannel, kStoppedSaving, {s.saveFileName});
+    s.channels.Close(kSaveChannel, true);
+    s.saveOn = false;
+    return;
+  }
+  Write(s, kDefaultConsole, kAskSaveName);
+  const std::optional<std::string> answer = ReadAnswer(s, kSaveNameLength);
+  if (!answer) return;
+  const std::string name = TrimTrailingBlanks(*answer);
+  if (name.empty()) return;
+  const std::string refused = OpenNewFile(s, kSaveChannel, name);
+  if (!refused.empty()) {
+    Write(s, kTerminal, kSaveRefused, {name, refused});
+    return;
+  }
+  s.saveFileName = *answer;
+  s.saveOn = true;
+  Write(s, s.reportChannel, kSaving, {s.saveFileName});
+}
+
+void SwitchCommandLog(Session& s) {
+  s.commandLogOn = !s.commandLogOn;
+  Write(s, s.reportChannel, s.commandLogOn ? kLogOn : kLogOff);
+}
+
+}  // namespace qor

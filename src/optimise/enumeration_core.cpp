@@ -1,0 +1,151 @@
+#include "optimise/enumeration_core.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "optimise/enumeration_odometer.h"
+
+namespace qor {
+
+// The vector kernel (enumeration_avx2.cpp); false when the processor cannot
+// run it.
+bool RunEnumerationAvx2(const odometer::Frame& f);
+
+namespace {
+
+// The literal test: lanes in order, out at the first lane that exceeds.
+struct PlainKernel {
+  using Vector = const float*;
+  static Vector Load(const float* p, int) { return p; }
+  static bool Step(const float* prev, const float* use, const float* threshold, float* out,
+                   int budgets) {
+    for (int i = 0; i < budgets; ++i) {
+      out[i] = prev[i] + use[i];
+      if (out[i] > threshold[i]) return false;
+    }
+    return true;
+  }
+  static bool Fits(Vector prefix, Vector threshold, const float* use, int budgets) {
+    for (int i = 0; i < budgets; ++i) {
+      const float sum = prefix[i] + use[i];
+      if (sum > threshold[i]) return false;
+    }
+    return true;
+  }
+};
+
+// Smallest float not below x.
+float RoundUp(double x) {
+  float f = static_cast<float>(x);
+  if (static_cast<double>(f) < x) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  return f;
+}
+
+}  // namespace
+
+void BuildEnumerationTables(const OptimiserState& s, int budgets, EnumerationTables* t) {
+  const int levels = s.candidateCount;
+  t->levels = levels;
+  t->budgets = budgets;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (int j = 0; j < kMaxEnumerationLevels; ++j) {
+    t->alternatives[j] = j < levels ? s.candidateAlternatives(j + 1) : 0;
+    for (int a = 0; a < kMaxAlternatives; ++a) {
+      const bool used = j < levels && a < t->alternatives[j];
+      t->npv[j][a] = used ? s.Candidate(j + 1, a + 1, 0) : 0.0f;
+      for (int i = 0; i < kEnumerationLanes; ++i)
+        t->use[j][a][i] = used && i < budgets ? s.Candidate(j + 1, a + 1, i + 1) : 0.0f;
+    }
+  }
+  for (int i = 0; i < kEnumerationLanes; ++i) t->slack[i] = i < budgets ? s.slack(i + 1) : kInf;
+
+  // Per level and lane: the most the later levels can free (their negative
+  // minima) and the largest magnitudes, which bound the rounding error of
+  // the sums still to come.
+  for (int i = 0; i < kEnumerationLanes; ++i) {
+    double lowest[kMaxEnumerationLevels] = {};
+    double largest[kMaxEnumerationLevels] = {};
+    for (int j = 0; j < levels; ++j) {
+      double lo = 0.0, hi = 0.0;
+      for (int a = 0; a < t->alternatives[j]; ++a) {
+        const double u = t->use[j][a][i];
+        lo = std::min(lo, u);
+        hi = std::max(hi, std::fabs(u));
+        if (std::isnan(u)) lo = hi = u;
+      }
+      lowest[j] = lo;
+      largest[j] = hi;
+    }
+    double freedLater = 0.0, magnitudeLater = 0.0;
+    double magnitudeSoFar = 0.0;
+    for (int j = 0; j < levels; ++j) magnitudeSoFar += largest[j];
+    for (int j = kMaxEnumerationLevels - 1; j >= 0; --j) {
+      if (j >= levels || i >= budgets) {
+        t->threshold[j][i] = i < budgets ? t->slack[i] : kInf;
+        continue;
+      }
+      if (freedLater == 0.0) {
+        t->threshold[j][i] = t->slack[i];  // no later level can free anything here
+      } else {
+        // magnitudeSoFar covers every partial and remaining sum; each of the
+        // remaining additions rounds by at most half an ulp of it.
+        const double remaining = levels - 1 - j;
+        const double margin = magnitudeSoFar * remaining * 0x1p-22;
+        const double bound = static_cast<double>(t->slack[i]) - freedLater + margin;
+        t->threshold[j][i] = std::isnan(bound) ? kInf : RoundUp(bound);
+      }
+      freedLater += lowest[j];
+      magnitudeLater += largest[j];
+    }
+    (void)magnitudeLater;
+  }
+}
+
+EnumerationProgress FreshProgress(const EnumerationTables& t) {
+  EnumerationProgress p;
+  for (int j = 0; j < t.levels; ++j) p.position[j] = t.alternatives[j];
+  return p;
+}
+
+bool ProgressFits(const EnumerationTables& t, const EnumerationProgress& p) {
+  if (p.dataPointCount < 0) return false;
+  bool none = true, all = true;
+  for (int j = 0; j < t.levels; ++j) {
+    if (p.position[j] < 1 || p.position[j] > t.alternatives[j]) return false;
+    if (p.bestPosition[j] < 0 || p.bestPosition[j] > t.alternatives[j]) return false;
+    if (p.bestPosition[j] == 0) all = false; else none = false;
+  }
+  if (none) return p.bestNpv == EnumerationProgress().bestNpv;
+  if (!all) return false;
+  // The stored best must be this problem's: it fits and sums to bestNpv.
+  float npv = 0.0f;
+  float use[kEnumerationLanes] = {};
+  for (int j = 0; j < t.levels; ++j) {
+    const int a = p.bestPosition[j] - 1;
+    npv = npv + t.npv[j][a];
+    for (int i = 0; i < t.budgets; ++i) use[i] = use[i] + t.use[j][a][i];
+  }
+  for (int i = 0; i < t.budgets; ++i)
+    if (use[i] > t.slack[i]) return false;
+  return npv == p.bestNpv;
+}
+
+void RunEnumeration(const EnumerationTables& t, EnumerationProgress* p,
+                    std::int64_t checkpointEvery, CheckpointFn checkpoint, void* context,
+                    EnumerationKernel kernel) {
+  if (t.levels < 1) return;
+  const odometer::Frame f{&t,
+                          &p->dataPointCount,
+                          &p->bestNpv,
+                          p->bestPosition.data(),
+                          p->position.data(),
+                          checkpoint != nullptr ? checkpointEvery : 0,
+                          checkpoint,
+                          context,
+                          p};
+  if (kernel != EnumerationKernel::kPlain && RunEnumerationAvx2(f)) return;
+  odometer::Run<PlainKernel>(f);
+}
+
+}  // namespace qor

@@ -1,0 +1,73 @@
+// The odometer of the total enumeration, on flat tables of its own so that
+// the innermost loop touches nothing else. Combinations are visited with the
+// last wheel (the last candidate) turning fastest and every wheel counting
+// down from its highest alternative; NPVs and uses are summed in binary32,
+// level by level in candidate order, and a combination fits when its
+// complete sums stay within the slack at every budget. The first visited of
+// equal totals stays the best.
+//
+// A combination is cut off at a level only when no completion of it can
+// fit: when no later level can have a negative need at a budget, that is the
+// plain test "partial sum > slack"; otherwise the partial sum must exceed
+// the slack less the most the later levels can free, plus a margin for the
+// rounding of the sums still to come. Which combinations fit, the order of
+// the visit and the count of fitting combinations are the same either way.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "optimise/optimiser_state.h"
+
+namespace qor {
+
+inline constexpr int kMaxEnumerationLevels = 20;
+inline constexpr int kEnumerationLanes = kMaxBudgets;  // 24, the unused ones padded
+
+struct EnumerationTables {
+  int levels = 0;   // candidates, 1..20
+  int budgets = 0;  // combined resource-period indices in use, 1..24
+  std::array<int, kMaxEnumerationLevels> alternatives{};
+  // Level j (0-based), alternative a (0-based). Lanes beyond budgets hold
+  // use 0 and threshold +infinity.
+  alignas(64) float npv[kMaxEnumerationLevels][kMaxAlternatives];
+  alignas(64) float use[kMaxEnumerationLevels][kMaxAlternatives][kEnumerationLanes];
+  // The partial use at level j is cut off when it exceeds this.
+  alignas(64) float threshold[kMaxEnumerationLevels][kEnumerationLanes];
+  alignas(64) float slack[kEnumerationLanes];
+};
+
+struct EnumerationProgress {
+  std::int64_t dataPointCount = 0;
+  float bestNpv = -10000000000.0f;
+  // Alternatives, 1-based; bestPosition 0 = no fitting combination yet.
+  std::array<std::int32_t, kMaxEnumerationLevels> bestPosition{};
+  std::array<std::int32_t, kMaxEnumerationLevels> position{};
+};
+
+// Called with the progress after the counted combination that completes
+// every checkpointEvery fitting combinations.
+using CheckpointFn = void (*)(void* context, const EnumerationProgress& progress);
+
+// REQUIRES: 1 <= s.candidateCount <= 20, every candidate with 1..17
+// alternatives, 1 <= budgets <= 24.
+void BuildEnumerationTables(const OptimiserState& s, int budgets, EnumerationTables* t);
+
+// The start of a fresh run: every wheel at its highest alternative.
+EnumerationProgress FreshProgress(const EnumerationTables& t);
+
+// True when positions lie within the wheels and the best combination either
+// is none (all 0, bestNpv at its start) or fits and sums exactly to bestNpv.
+bool ProgressFits(const EnumerationTables& t, const EnumerationProgress& p);
+
+// kAuto takes the vector kernel where the processor has one; tests force
+// either to show that both visit and choose alike.
+enum class EnumerationKernel { kAuto, kPlain, kVector };
+
+// Runs the odometer from p->position (that combination included) to its
+// end. checkpointEvery 0: no checkpoints.
+void RunEnumeration(const EnumerationTables& t, EnumerationProgress* p,
+                    std::int64_t checkpointEvery, CheckpointFn checkpoint, void* context,
+                    EnumerationKernel kernel = EnumerationKernel::kAuto);
+
+}  // namespace qor

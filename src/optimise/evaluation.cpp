@@ -1,0 +1,63 @@
+#include "optimise/evaluation.h"
+
+#include "interpreter/errors.h"
+#include "interpreter/session.h"
+
+namespace qor {
+
+void EvaluateAlternative(Session& s, int a) {
+  if (a < 1 || a > kMaxAlternatives) return;
+  const ProblemDefinition& d = s.problem.definition;
+  ProjectWorkspace& w = s.problem.workspace;
+  const int resources = d.resourceCount < kMaxResources ? d.resourceCount : kMaxResources;
+  const int periods = d.periodCount < kMaxPeriods ? d.periodCount : kMaxPeriods;
+  const bool npvOption = w.npvOption != 0;
+
+  for (int r = 1; r <= resources; ++r)
+    for (int t = 1; t <= periods; ++t) w.alternativeUse(a, r, t) = 0.0f;
+  if (!npvOption) w.alternativeNpv(a) = 0.0f;
+  w.alternativePvCost(a) = 0.0f;
+  w.alternativePvCapital(a) = 0.0f;
+  w.alternativePvRecurrent(a) = 0.0f;
+  if (w.rowCount(a) == 0) return;
+
+  if (periods < 1) return ReportError(s, 2, 7);
+  const std::int32_t horizonStart = d.periodFirstYear(1);
+  const std::int32_t horizonEnd = d.periodLastYear(periods);
+  if (horizonEnd < horizonStart) return ReportError(s, 2, 7);
+  const std::int32_t lastYear = w.lastYear(a);
+  const std::int32_t endYear = lastYear > horizonEnd ? lastYear : horizonEnd;
+
+  const float growth = 1.0f + d.discountRate * 0.01f;
+  float factor = 1.0f;
+  int t = 1;
+  // endYear bounds the walk like the year count n does; the walk also ends
+  // after the alternative's last year.
+  for (std::int32_t y = horizonStart; y <= endYear; ++y) {
+    if (y > lastYear) break;
+    const std::int32_t k = y - w.firstYear(a) + 1;
+    const std::int32_t m = (k >= 1 && k <= kMaxYears) ? w.yearRow(a, k) : 0;
+    if (m <= 0 || m > kMaxYears) {  // no data that year (a row number beyond the table is none)
+      factor = factor * growth;
+      continue;
+    }
+    if (y <= horizonEnd) {
+      while (t <= periods && d.periodLastYear(t) < y) ++t;
+      if (t <= periods) {
+        for (int r = 1; r <= resources; ++r)
+          w.alternativeUse(a, r, t) = w.alternativeUse(a, r, t) + w.annualQuantity(a, r, m);
+        if (npvOption) continue;  // inside the horizon the entered NPV stands alone
+      }
+    }
+    const float benefits = w.economicBenefits(a, m);
+    const float costs = w.economicCosts(a, m);
+    // The entered NPV already holds the whole alternative: no addition.
+    if (!npvOption) w.alternativeNpv(a) = w.alternativeNpv(a) + (benefits - costs) / factor;
+    w.alternativePvCost(a) = w.alternativePvCost(a) + costs / factor;
+    w.alternativePvCapital(a) = w.alternativePvCapital(a) + w.annualQuantity(a, 1, m) / factor;
+    w.alternativePvRecurrent(a) = w.alternativePvRecurrent(a) + w.annualQuantity(a, 2, m) / factor;
+    factor = factor * growth;
+  }
+}
+
+}  // namespace qor

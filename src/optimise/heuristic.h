@@ -1,0 +1,27 @@
+// The greedy heuristic: every candidate's highest-NPV alternative if that
+// fits; otherwise start from every candidate's best ratio of NPV to weighted
+// budget use, repair over-committed budgets by stepping single candidates
+// down their ratio order, then make the best single switch that stays within
+// every budget until none raises the NPV. Fast, and not always the best.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "interpreter/word.h"
+
+namespace qor {
+
+struct Session;
+struct OptimiserState;
+
+// Writes "Velko ...", chooses and records every candidate's alternative;
+// error 4.4 and optimisationFailed when no first solution can be found.
+void HeuristicSelection(Session& s);
+
+// The method on the candidate tables alone. On success *current holds the
+// chosen alternative of candidates 1..candidateCount (index k - 1) and the
+// result is true; false when the repair finds no candidate to step down.
+bool SelectByHeuristic(const OptimiserState& o, int budgets, std::vector<std::int32_t>* current);
+
+}  // namespace qor

@@ -1,0 +1,130 @@
+#include "problem/delay_alternatives.h"
+
+#include <array>
+#include <cstdint>
+
+#include "interpreter/errors.h"
+#include "interpreter/session.h"
+#include "problem/integer_part.h"
+
+namespace qor {
+
+namespace {
+
+// Names of the generated alternatives by (row, column): "D" delay "Y" year,
+// "ABY" year for abandonment.
+constexpr std::array<std::array<Word, kPenaltyColumns>, kPenaltyRows> kDelayAlternativeNames = {{
+    {Word("D1Y1"), Word("D2Y1"), Word("D3Y1"), Word("ABY1")},
+    {Word("D1Y2"), Word("D2Y2"), Word("D3Y2"), Word("ABY2")},
+    {Word("D1Y3"), Word("D2Y3"), Word("D3Y3"), Word("ABY3")},
+    {Word("D1Y4"), Word("D2Y4"), Word("D3Y4"), Word("ABY4")},
+}};
+static_assert(1 + kPenaltyRows * kPenaltyColumns <= kMaxAlternatives);
+
+constexpr int kAbandonment = 4;
+
+// Copies data row `from` of the base alternative 1 into row `to` of m: every
+// quantity column, whatever the number of resources defined now, so that the
+// columns of the network import and a resource defined later travel too.
+void CopyBaseRow(ProjectWorkspace& w, int from, int m, int to) {
+  w.economicCosts(m, to) = w.economicCosts(1, from);
+  w.economicBenefits(m, to) = w.economicBenefits(1, from);
+  for (int q = 1; q <= kQuantityColumns; ++q) {
+    w.annualQuantity(m, q, to) = w.annualQuantity(1, q, from);
+  }
+}
+
+}  // namespace
+
+void EnterPenaltyRow(Session& s) {
+  const TokenList& t = s.tokens;
+  ProjectWorkspace& w = s.problem.workspace;
+  if (!t.IsNumber(t.firstArgument)) return ReportError(s, 0, 2);
+  const std::int32_t row = IntegerPart(t.Number(t.firstArgument));
+  if (row < 1 || row > kPenaltyRows) return ReportError(s, 3, 5);
+  for (int j = 1; j <= kPenaltyColumns; ++j) w.penaltyTable(row, j) = 0.0f;
+  if (t.tokenCount < t.firstArgument + 1) return ReportError(s, 0, 4);
+  for (int i = t.firstArgument + 1, j = 1; i <= t.tokenCount; ++i, ++j) {
+    if (!t.IsNumber(i)) return ReportError(s, 0, 2);
+    if (j > kPenaltyColumns) return ReportError(s, 3, 6);
+    w.penaltyTable(row, j) = t.Number(i);
+  }
+}
+
+void GenerateDelayAlternatives(Session& s) {
+  ProblemData& pd = s.problem;
+  ProjectWorkspace& w = pd.workspace;
+  const int p = pd.entry.workspaceProject;
+  const std::int32_t F = w.firstYear(1);
+  const std::int32_t L = w.lastYear(1);
+  const std::int32_t N = w.rowCount(1);
+  const std::int64_t S = std::int64_t{L} - F + 1;
+  // The base's row of project year y; 0 outside its span (the map may hold
+  // old entries there) or when it has no data at all.
+  auto baseRow = [&](std::int64_t y) -> std::int32_t {
+    if (N < 1 || y < 1 || y > S || y > kMaxYears) return 0;
+    return w.yearRow(1, static_cast<int>(y));
+  };
+
+  int m = 1;
+  for (int i = 1; i <= kPenaltyRows; ++i) {
+    for (int j = 1; j <= kPenaltyColumns; ++j) {
+      const float penalty = w.penaltyTable(i, j);
+      if (penalty == 0.0f) continue;  // +0 and -0: not an option
+      // A delay whose span or rows would not fit the year tables is left
+      // out rather than offered with its last years cut off.
+      if (j != kAbandonment && (S + j > kMaxYears || N + 1 > kMaxYears)) continue;
+      ++m;
+      pd.directory.alternativeName(p, m) = kDelayAlternativeNames[i - 1][j - 1];
+      w.firstYear(m) = F;
+      for (int y = 1; y <= kMaxYears; ++y) w.yearRow(m, y) = 0;
+
+      if (j == kAbandonment) {
+        // Project years 1..i, then the work stops.
+        w.lastYear(m) = F + i;
+        int copied = 0;
+        for (int y = 1; y <= i; ++y) {
+          const std::int32_t from = baseRow(y);
+          if (from == 0) continue;
+          ++copied;
+          w.yearRow(m, y) = copied;
+          CopyBaseRow(w, from, m, copied);
+        }
+        w.rowCount(m) = copied + 1;
+      } else {
+        // The years after i move j years later; rows keep their numbers.
+        w.lastYear(m) = L + j;
+        w.rowCount(m) = N + 1;
+        const int span = static_cast<int>(S + j);
+        for (int y = 1; y <= span; ++y) {
+          if (y > i && y <= i + j) continue;  // the delay years
+          const std::int32_t from = baseRow(y <= i ? y : y - j);
+          w.yearRow(m, y) = from;
+          if (from != 0) CopyBaseRow(w, from, m, from);
+        }
+      }
+
+      // The penalty falls in project year i + 1, as a need of resource 1
+      // without economic cost.
+      const int e = w.rowCount(m);
+      w.yearRow(m, i + 1) = e;
+      w.economicCosts(m, e) = 0.0f;
+      w.economicBenefits(m, e) = 0.0f;
+      w.annualQuantity(m, 1, e) = penalty;
+      for (int q = 2; q <= kQuantityColumns; ++q) w.annualQuantity(m, q, e) = 0.0f;
+
+      // Nothing left over from the slot's earlier use. With the NPV option
+      // the evaluation keeps the entered NPV, so the delayed or abandoned
+      // plan carries the NPV entered for the base plan; without it the
+      // evaluation computes the NPV anew.
+      w.alternativeNpv(m) = w.npvOption == 1 ? w.alternativeNpv(1) : 0.0f;
+      w.alternativePvCost(m) = 0.0f;
+      w.alternativePvCapital(m) = 0.0f;
+      w.alternativePvRecurrent(m) = 0.0f;
+    }
+  }
+  pd.directory.alternativeCount(p) = m;
+  pd.entry.currentAlternative = m;
+}
+
+}  // namespace qor

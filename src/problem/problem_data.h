@@ -1,0 +1,139 @@
+// The data of one budgeting problem: limits, problem definition, project
+// directory, data-entry state, the workspace of the one project whose yearly
+// detail is in memory, and the solution of the last optimisation.
+//
+// Everything starts zero (blank for words) except where a default is given.
+// Indices are 1-based throughout (see table.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "interpreter/word.h"
+#include "problem/table.h"
+
+namespace qor {
+
+inline constexpr int kMaxProjects = 400;
+inline constexpr int kMaxAlternatives = 17;
+inline constexpr int kMaxYears = 20;
+inline constexpr int kMaxPeriods = 12;
+// Resources that carry constraints, names and yearly quantities. The command
+// RES3 is refused (error 1.6), so resourceCount never exceeds 2.
+inline constexpr int kMaxResources = 2;
+// Resources that have a name and headings (the third is never in use).
+inline constexpr int kNamedResources = 3;
+inline constexpr int kQuantityColumns = 5;
+inline constexpr int kPenaltyRows = 4;
+inline constexpr int kPenaltyColumns = 4;
+
+// Project types.
+inline constexpr std::int32_t kTypeNone = 0;
+inline constexpr std::int32_t kTypeMaintenance = 1;
+inline constexpr std::int32_t kTypeOngoing = 2;
+inline constexpr std::int32_t kTypeNew = 3;
+
+// "MAIN" (1), "ONGO" (2), "NEW " (3).
+inline constexpr std::array<Word, 3> kProjectTypeWords = {Word("MAIN"), Word("ONGO"),
+                                                         Word("NEW")};
+// 12-character labels by type code 0..3, for listings.
+inline constexpr std::array<const char*, 4> kProjectTypeLabels = {
+    "            ", "MAINTENANCE ", "ONGOING     ", "NEW         "};
+
+// Option words of OPTI and, through lastMethodIndex, the method names the
+// reports show. A look-up of "VELK" stops at 3; 5 is the automatic heuristic.
+inline constexpr std::array<Word, 5> kMethodWordTable = {Word("RECO"), Word("NORE"),
+                                                        Word("VELK"), Word("TOTE"),
+                                                        Word("VELK")};
+
+// A 12-character text held as three words: resource names (of which reports
+// show 10 characters) and heading lines.
+using Text12 = std::array<Word, 3>;
+
+struct ProblemDefinition {
+  std::int32_t resourceCount = 0;  // never decreases
+  std::int32_t periodCount = 0;
+  float discountRate = 0.0f;  // percent per year
+  Table1<std::int32_t, kMaxPeriods> periodFirstYear;
+  Table1<std::int32_t, kMaxPeriods> periodLastYear;
+  Table2<float, kMaxResources, kMaxPeriods> resourceLimit;
+  Table1<Text12, kNamedResources> resourceName;
+  Table2<Text12, kNamedResources, 2> resourceHeading;  // (r, line)
+  std::int32_t nextConstraintPeriod = 0;
+
+  ProblemDefinition();
+  // Years of the budget horizon: last year of the last period minus first
+  // year of the first period, plus 1; 0 without periods (may be <= 0 or
+  // above kMaxYears when the stored periods are invalid).
+  std::int32_t HorizonYears() const;
+};
+
+struct ProjectDirectory {
+  std::int32_t projectCount = 0;
+  Table1<Word, kMaxProjects> projectName;
+  Table1<std::int32_t, kMaxProjects> projectType;
+  Table1<std::int32_t, kMaxProjects> alternativeCount;
+  Table2<Word, kMaxProjects, kMaxAlternatives> alternativeName;  // (p, a)
+  Table1<float, kMaxProjects> roadLength;
+  Table1<std::int32_t, kMaxProjects> predeterminedChoice;  // 0 = none
+
+  // Clears entry p as a project created by PROJ starts.
+  void ClearEntry(int p);
+};
+
+// The detailed data of one project, in storage order: the project store
+// writes these 3536 cells as one block (see doc/project-store.md).
+struct ProjectWorkspace {
+  Table1<std::int32_t, kMaxAlternatives> firstYear;
+  Table1<std::int32_t, kMaxAlternatives> lastYear;
+  Table1<std::int32_t, kMaxAlternatives> rowCount;
+  Table2<std::int32_t, kMaxAlternatives, kMaxYears> yearRow;  // (a, relative year)
+  Table2<float, kMaxAlternatives, kMaxYears> economicCosts;     // (a, row)
+  Table2<float, kMaxAlternatives, kMaxYears> economicBenefits;  // (a, row)
+  Table3<float, kMaxAlternatives, kQuantityColumns, kMaxYears> annualQuantity;  // (a, q, row)
+  Table2<float, kPenaltyRows, kPenaltyColumns> penaltyTable;
+  Table1<float, kMaxAlternatives> alternativeNpv;
+  Table1<float, kMaxAlternatives> alternativePvCost;
+  Table1<float, kMaxAlternatives> alternativePvCapital;
+  Table1<float, kMaxAlternatives> alternativePvRecurrent;
+  std::int32_t npvOption = 0;
+  // (a, r, period); periods 13..20 are never used.
+  Table3<float, kMaxAlternatives, kMaxResources, kMaxYears> alternativeUse;
+
+  void Clear() { *this = ProjectWorkspace(); }
+};
+
+inline constexpr std::size_t kWorkspaceCells = 3536;
+static_assert(sizeof(ProjectWorkspace) == kWorkspaceCells * 4,
+              "the workspace must be exactly its cells, without padding");
+
+struct DataEntryState {
+  std::int32_t currentProject = 0;
+  std::int32_t currentAlternative = 0;
+  std::int32_t workspaceProject = 0;
+  std::int32_t workspaceDirty = 0;
+  std::int32_t npvEntered = 1;
+  std::int32_t allProjectsNpvOption = 0;
+};
+
+struct Solution {
+  Table1<std::int32_t, kMaxProjects> selectedAlternative;  // 0 = none
+  Table1<float, kMaxProjects> selectedNpv;
+  Table1<float, kMaxProjects> selectedPvCapital;
+  Table1<float, kMaxProjects> selectedPvRecurrent;
+  Table2<float, kMaxResources, kMaxPeriods> periodUse;
+  Table2<float, kMaxResources, kMaxYears> yearUse;
+  std::int32_t lastMethodIndex = 1;
+
+  Word MethodWord() const { return kMethodWordTable[lastMethodIndex - 1]; }
+};
+
+struct ProblemData {
+  ProblemDefinition definition;
+  ProjectDirectory directory;
+  DataEntryState entry;
+  ProjectWorkspace workspace;
+  Solution solution;
+};
+
+}  // namespace qor

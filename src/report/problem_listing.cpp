@@ -1,0 +1,228 @@
+#include "report/problem_listing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "interpreter/errors.h"
+#include "interpreter/layout.h"
+#include "interpreter/output.h"
+#include "interpreter/paging.h"
+#include "interpreter/session.h"
+#include "optimise/evaluation.h"
+#include "problem/problem_definition.h"
+#include "problem/project_entry.h"
+#include "problem/project_store.h"
+#include "report/listing_common.h"
+
+namespace qor {
+namespace {
+
+const Layout kSummaryPrinterPreamble(R"t((/,/,/,/))t");
+const Layout kSummaryHeading(
+    R"t((' ','PROBLEM DATA : SUMMARY',/,' ',22('-'),/,/,' ',' RESOURCE              CONSTRAINT',/,'    NAME      PERIOD       LEVEL',/,' ----------  ---------  ----------'))t");
+const Layout kLimitFirstPeriod(R"t((1X,2A4,A2,2X,I4,'-',I4,F12.2))t");
+const Layout kLimitOtherPeriod(R"t((1X,10X,2X,I4,'-',I4,F12.2))t");
+const Layout kNotYetDefined(R"t((' ','TIME PERIODS AND CONSTRAINTS NOT YET DEFINED.'))t");
+const Layout kDiscountRate(R"t((/,' ','DISCOUNT RATE =',F6.1,' %'))t");
+const Layout kNoProjects(R"t((/,' ','PROJECTS : NONE DEFINED.'))t");
+const Layout kStars(R"t((/,' ',80('*'),/))t");
+const Layout kProjectHeading(
+    R"t((/,' ','         PREDETERMINED',/,' ','PROJECT     CHOICE      ALTERNATIVES DEFINED',/,' ',7('-'),2X,13('-'),2X,50('-')))t");
+const Layout kProjectLine(R"t((' ',2X,A4,7X,A4,7X,10(A4,1X)))t");
+const Layout kMoreAlternatives(R"t((' ',24X,10(A4,1X)))t");
+
+const Layout kRequirementsPrinterPreamble(R"t((/,/,/))t");
+const Layout kRequirementsHeading(
+    R"t((' ','PROBLEM DATA : ',A4,'-',A4,/,' ',24('-'),/,/,'  RESOURCE               RESOURCES',/,'    NAME       PERIOD     REQUIRED',/,' ----------  ---------  ----------'))t");
+const Layout kUseFirstPeriod(R"t((' ',2A4,A2,2X,I4,'-',I4,F12.2))t");
+const Layout kUseOtherPeriod(R"t((' ',10X,2X,I4,'-',I4,F12.2))t");
+const Layout kNpv(
+    R"t((/,' ','NPV      =',F12.2,' AT ',F4.1,'% DISCOUNT',/,' ','NPV/COST =',F12.3,/,/,' ',80('*'),/))t");
+
+// Alternative names per line of the project list.
+constexpr int kNamesPerLine = 10;
+
+void Count(Session& s, int lines) { s.lineCount += lines; }
+
+// The checks that every option but SUMM needs, in their order; false (with
+// the error reported) when the command must end.
+bool ReadyForRequirements(Session& s) {
+  if (s.problem.directory.projectCount == 0) {
+    ReportError(s, 2, 4);
+    return false;
+  }
+  if (s.problem.definition.resourceCount == 0) {
+    ReportError(s, 2, 6);
+    return false;
+  }
+  if (s.problem.definition.periodCount == 0) {
+    ReportError(s, 2, 5);
+    return false;
+  }
+  if (PeriodsInvalid(s) != 0) {
+    ReportError(s, 2, 7);
+    return false;
+  }
+  return true;
+}
+
+void ListEveryAlternative(Session& s, int p) {
+  LoadProject(s, p);
+  for (int a = 1; a <= ListedAlternatives(s, p); ++a) ListAlternativeRequirements(s, p, a);
+}
+
+void ListProjects(Session& s) {
+  const ProjectDirectory& d = s.problem.directory;
+  const int channel = s.reportChannel;
+  Write(s, channel, kProjectHeading);
+  Count(s, 2);
+  for (int p = 1; p <= ListedProjects(s); ++p) {
+    const int n = ListedAlternatives(s, p);
+    if (n == 0) {
+      Write(s, channel, kProjectLine, {d.projectName(p)});
+      Count(s, 1);
+    } else {
+      // A choice that no longer names one of the project's alternatives
+      // (they were dropped when it became ongoing) shows as none.
+      const int choice = d.predeterminedChoice(p);
+      const Word choiceWord = choice >= 1 && choice <= n ? d.alternativeName(p, choice) : Word();
+      std::vector<Item> items = {d.projectName(p), choiceWord};
+      for (int a = 1; a <= std::min(n, kNamesPerLine); ++a) items.emplace_back(d.alternativeName(p, a));
+      Write(s, channel, kProjectLine, items);
+      Count(s, 1);
+      for (int first = kNamesPerLine + 1; first <= n; first += kNamesPerLine) {
+        items.clear();
+        for (int a = first; a <= std::min(n, first + kNamesPerLine - 1); ++a) {
+          items.emplace_back(d.alternativeName(p, a));
+        }
+        Write(s, channel, kMoreAlternatives, items);
+        Count(s, 1);
+      }
+    }
+    PageCheck(s);
+  }
+  Write(s, channel, kStars);
+  Count(s, 1);
+}
+
+}  // namespace
+
+void ListProblem(Session& s) {
+  s.listingMode = kExpectProject;
+  s.listingProject = 0;
+  if (s.tokens.NoArgument()) return ListProblemSummary(s);
+  for (int i = FirstOption(s); i <= LastOption(s); ++i) {
+    if (s.tokens.IsNumber(i)) return ReportError(s, 0, 3);
+    const Word word = s.tokens.WordAt(i);
+    if (word == kListSummary) {
+      ListProblemSummary(s);
+      s.listingMode = kExpectProject;
+      continue;
+    }
+    if (!ReadyForRequirements(s)) return;
+    if (s.listingMode == kExpectAlternative) {
+      const int p = s.listingProject;
+      s.listingMode = kExpectProject;
+      if (word == kListAll || word == kListAlternatives) {
+        ListEveryAlternative(s, p);
+        continue;
+      }
+      const int a = FindAlternative(s, word, p);
+      if (a < 1 || a > ListedAlternatives(s, p)) {
+        ReportError(s, 2, 2);
+        continue;
+      }
+      LoadProject(s, p);
+      ListAlternativeRequirements(s, p, a);
+      continue;
+    }
+    if (word == kListAll) {
+      for (int p = 1; p <= ListedProjects(s); ++p) {
+        if (ListedAlternatives(s, p) > 0) ListEveryAlternative(s, p);
+      }
+      continue;
+    }
+    const int p = FindListedProject(s, word);
+    if (p == 0 || ListedAlternatives(s, p) == 0) {
+      ReportError(s, 2, p == 0 ? 1 : 3);
+      ++i;  // the alternative name that would have followed
+      continue;
+    }
+    LoadProject(s, p);
+    s.listingProject = p;
+    s.listingMode = kExpectAlternative;
+  }
+}
+
+void ListProblemSummary(Session& s) {
+  const ProblemDefinition& def = s.problem.definition;
+  const int channel = s.reportChannel;
+  if (def.periodCount != 0 && def.resourceCount != 0) {
+    if (channel == kPrinterChannel) Write(s, channel, kSummaryPrinterPreamble);
+    Write(s, channel, kSummaryHeading);
+    Count(s, 4);
+    for (int r = 1; r <= ListedResources(s); ++r) {
+      const Text12& name = def.resourceName(r);
+      for (int k = 1; k <= ListedPeriods(s); ++k) {
+        if (k == 1) {
+          Write(s, channel, kLimitFirstPeriod,
+                {name[0], name[1], name[2], def.periodFirstYear(k), def.periodLastYear(k),
+                 def.resourceLimit(r, k)});
+        } else {
+          Write(s, channel, kLimitOtherPeriod,
+                {def.periodFirstYear(k), def.periodLastYear(k), def.resourceLimit(r, k)});
+        }
+        Count(s, 1);
+        PageCheck(s);
+      }
+    }
+  } else {
+    Write(s, channel, kNotYetDefined);
+  }
+  Write(s, channel, kDiscountRate, {def.discountRate});
+  if (s.problem.directory.projectCount == 0) {
+    Write(s, channel, kNoProjects);
+    Write(s, channel, kStars);
+  } else {
+    ListProjects(s);
+  }
+  PageCheck(s);
+}
+
+void ListAlternativeRequirements(Session& s, int p, int a) {
+  const ProblemDefinition& def = s.problem.definition;
+  const ProjectWorkspace& w = s.problem.workspace;
+  const int channel = s.reportChannel;
+  EvaluateAlternative(s, a);
+  if (channel == kPrinterChannel) Write(s, channel, kRequirementsPrinterPreamble);
+  Write(s, channel, kRequirementsHeading,
+        {s.problem.directory.projectName(p), s.problem.directory.alternativeName(p, a)});
+  Count(s, 6);
+  for (int r = 1; r <= ListedResources(s); ++r) {
+    const Text12& name = def.resourceName(r);
+    for (int k = 1; k <= ListedPeriods(s); ++k) {
+      if (k == 1) {
+        Write(s, channel, kUseFirstPeriod,
+              {name[0], name[1], name[2], def.periodFirstYear(k), def.periodLastYear(k),
+               w.alternativeUse(a, r, k)});
+      } else {
+        Write(s, channel, kUseOtherPeriod,
+              {def.periodFirstYear(k), def.periodLastYear(k), w.alternativeUse(a, r, k)});
+      }
+      Count(s, 1);
+      PageCheck(s);
+    }
+  }
+  Write(s, channel, kNpv, {w.alternativeNpv(a), def.discountRate, NpvPerCost(s, a)});
+  Count(s, 4);
+  PageCheck(s);
+}
+
+float NpvPerCost(const Session& s, int a) {
+  const ProjectWorkspace& w = s.problem.workspace;
+  // Costs of either sign divide; only a zero present value of costs gives 0.
+  if (w.alternativePvCost(a) != 0.0f) return w.alternativeNpv(a) / w.alternativePvCost(a);
+  return 0.0f;
+}
+
+}  // namespace qor

@@ -1,0 +1,97 @@
+// What the solution report, the report file and the two exports share: the
+// bounded counts they loop over, the calendar years and per-year amounts they
+// show, the yearly values of an alternative, and the destination files they
+// open with the messages that report a failure.
+//
+// The tables of the problem hold kMaxProjects projects, kMaxResources
+// resources, kMaxPeriods periods and kMaxYears horizon years. The counts
+// stored beside them can disagree (a period set is stored even when its
+// checks fail), so every loop runs over the counts clamped to the tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "interpreter/layout.h"
+#include "problem/problem_data.h"
+
+namespace qor {
+
+struct Session;
+
+// Loop bounds: the stored counts, clamped to the tables they index.
+int ShownProjects(const ProblemData& d);
+int ShownResources(const ProblemData& d);
+int ShownPeriods(const ProblemData& d);
+// Horizon years with a row: yearCount clamped to 0..kMaxYears, so a stored
+// period set of more than 20 years shows its first 20 years.
+int ShownYears(const ProblemData& d);
+
+// The calendar year of horizon year y: first year of period 1, minus 1, plus y.
+std::int32_t CalendarYear(const ProblemData& d, int y);
+// The amount used in period k divided by the period's length in years, as one
+// binary32 division.
+float UsePerYear(const ProblemData& d, float use, int k);
+// The selected alternative of project p, or 0 when it has none (or the stored
+// number is not an alternative).
+int SelectedAlternative(const ProblemData& d, int p);
+
+// The six yearly blocks of the exports, in the order they are written.
+enum class YearlyBlock {
+  kCapital,     // quantity column 1
+  kRecurrent,   // quantity column 2
+  kNetBenefits, // benefits minus costs
+  kRoughness,   // quantity column 3
+  kTraffic,     // quantity column 4
+  kUserCosts,   // quantity column 5
+};
+inline constexpr YearlyBlock kYearlyBlocks[] = {
+    YearlyBlock::kCapital,   YearlyBlock::kRecurrent, YearlyBlock::kNetBenefits,
+    YearlyBlock::kRoughness, YearlyBlock::kTraffic,   YearlyBlock::kUserCosts};
+
+// The value of a block for alternative a of the workspace project in the
+// given calendar year: read through the year map, 0 where the alternative
+// has no data for that year.
+float YearlyValue(const ProjectWorkspace& w, int a, YearlyBlock block,
+                  std::int32_t calendarYear);
+
+// Messages on the terminal for the failures of the report and export
+// commands.
+void ReportNoFileName(Session& s);
+void ReportCannotOpen(Session& s, std::string_view name, std::string_view reason);
+void ReportWriteFailed(Session& s, std::string_view name);
+
+// A file that a report or an export writes into. While it lives, the report
+// channel is the file's channel; the destructor puts the report channel back
+// and closes (keeping) a file that it opened itself, also when the writing
+// ends by an exception.
+class ReportDestination {
+ public:
+  explicit ReportDestination(Session& s);
+  ~ReportDestination();
+  ReportDestination(const ReportDestination&) = delete;
+  ReportDestination& operator=(const ReportDestination&) = delete;
+
+  // Opens channel on name with status UNKNOWN. An empty name or a failed
+  // open is reported on the terminal and returns false; nothing is changed.
+  bool OpenFile(int channel, std::string_view name);
+  // Writes the prompt on the terminal, reads a name of length characters and
+  // opens it as OpenFile() does. The end of the input counts as no name.
+  bool AskAndOpen(int channel, const Layout& prompt, std::size_t length);
+  // Writes into a channel that is already open (the batch CSV file).
+  bool UseOpenChannel(int channel);
+
+  int channel() const { return channel_; }
+  // Pushes the written bytes to the file; a failure is reported (the
+  // written output is incomplete) and returns false.
+  bool Finish();
+
+ private:
+  Session& s_;
+  std::int32_t savedReportChannel_;
+  int channel_ = -1;
+  bool opened_ = false;  // channel_ was opened here and is closed at the end
+};
+
+}  // namespace qor

@@ -1,0 +1,14 @@
+// The tab-separated export of the solution (TAB).
+#pragma once
+
+#include <cstdint>
+
+#include "interpreter/word.h"
+
+namespace qor {
+
+struct Session;
+
+void ExportSolutionTabbed(Session& s, const Word& methodWord);
+
+}  // namespace qor

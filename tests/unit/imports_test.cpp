@@ -1,0 +1,319 @@
+#include "problem/imports.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "interpreter/session.h"
+#include "problem/project_store.h"
+#include "test_env.h"
+
+namespace qor {
+namespace {
+
+// Lines of the two file formats, with their fields in the columns the
+// templates read.
+std::string RxlProject(const char* name) { return std::string(" R      ") + name; }
+std::string RxlAlternative(const char* name) { return std::string(" L          ") + name; }
+std::string RxlYear(int year, float v1, float v2, float v3) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%5d%10s%15.4f%5s%15.4f%5s%15.4f", year, "", v1, "", v2, "",
+                v3);
+  return buf;
+}
+std::string NetHeader(int projects, int years) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "PROJECTS     %4d\nYEARS    %4d\n", projects, years);
+  return buf;
+}
+std::string NetProject(const char* name, float km, int alternatives) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "PROJECT %s\nLENGTH %8.2f\nALTERNATIVES    %4d\n", name, km,
+                alternatives);
+  return buf;
+}
+std::string NetAlternative(const char* name) { return std::string("ALTERNATIVE ") + name + "\n"; }
+std::string NetYear(int year, float v1, float v2, float v3, float v4, float v5, float v6) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%5d%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f\n", year, v1, v2, v3,
+                v4, v5, v6);
+  return buf;
+}
+
+struct ImportFixture {
+  TestEnv env;
+  std::unique_ptr<Session> s = std::make_unique<Session>(env);
+
+  ImportFixture() {
+    EXPECT_TRUE(OpenProjectStore(*s));
+    s->batchMode = 1;  // the default names, without asking
+  }
+  const ProjectDirectory& d() const { return s->problem.directory; }
+  const ProjectWorkspace& w() const { return s->problem.workspace; }
+  void Load(int p) { LoadProject(*s, p); }
+};
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST(Imports, ProjectFileBuildsAlternativesInFileOrder) {
+  ImportFixture f;
+  f.env.SetFile("PMS_IN.QOR",
+                Lines({RxlProject("p001"), RxlAlternative("alt1"), RxlYear(2001, 1.5f, 2, 3),
+                       RxlYear(1999, 4, 5, 6), " N  a note that is not data",
+                       RxlYear(2005, 7, 8, 9), RxlAlternative("ALT2"), "",
+                       RxlYear(1990, -10, 11, 12)}));
+  ImportProjectFile(*f.s);
+
+  EXPECT_EQ(f.d().projectCount, 1);
+  EXPECT_EQ(f.d().projectName(1), Word("p001"));  // not upper-cased
+  EXPECT_EQ(f.d().projectType(1), kTypeMaintenance);
+  EXPECT_EQ(f.d().roadLength(1), 0.0f);
+  ASSERT_EQ(f.d().alternativeCount(1), 2);
+  EXPECT_EQ(f.d().alternativeName(1, 1), Word("alt1"));
+  EXPECT_EQ(f.d().alternativeName(1, 2), Word("ALT2"));
+  EXPECT_EQ(f.s->errorCount, 0);
+
+  const ProjectWorkspace& w = f.w();
+  EXPECT_EQ(f.s->problem.entry.workspaceProject, 1);
+  EXPECT_EQ(f.s->problem.entry.workspaceDirty, 0);
+  EXPECT_EQ(f.s->problem.entry.currentProject, 0);
+  EXPECT_EQ(w.firstYear(1), 1);
+  EXPECT_EQ(w.lastYear(1), 3);
+  EXPECT_EQ(w.rowCount(1), 3);
+  EXPECT_EQ(w.firstYear(2), 1);
+  EXPECT_EQ(w.lastYear(2), 2);
+  EXPECT_EQ(w.rowCount(2), 2);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(w.yearRow(1, n), n);
+  EXPECT_EQ(w.yearRow(1, 4), 0);
+  // The stated years do not matter: 2001, 1999, 2005 are years 1, 2, 3.
+  EXPECT_EQ(w.economicBenefits(1, 1), 1.5f);
+  EXPECT_EQ(w.annualQuantity(1, 1, 2), 5.0f);
+  EXPECT_EQ(w.annualQuantity(1, 2, 3), 9.0f);
+  EXPECT_EQ(w.economicCosts(1, 3), 0.0f);
+  // A blank line is a year of zeros.
+  EXPECT_EQ(w.economicBenefits(2, 1), 0.0f);
+  EXPECT_EQ(w.annualQuantity(2, 1, 1), 0.0f);
+  EXPECT_EQ(w.economicBenefits(2, 2), -10.0f);
+  EXPECT_EQ(w.annualQuantity(2, 2, 2), 12.0f);
+
+  EXPECT_NE(f.env.output().find("Reading file: PMS_IN.QOR"), std::string::npos);
+  EXPECT_NE(f.env.output().find("\nProject p001\n alt1\n ALT2\n"), std::string::npos);
+  EXPECT_NE(f.env.output().find("\nEnd reading file.   0 errors found.\n"), std::string::npos);
+  EXPECT_EQ(f.s->inputChannel, kKeyboard);
+  EXPECT_FALSE(f.s->channels.IsOpen(kCommandFileChannel));
+}
+
+TEST(Imports, NetworkFileFollowsItsHeaderCounts) {
+  ImportFixture f;
+  // The header announces 2 projects of 2 years; the file holds 3 blocks.
+  std::string file = NetHeader(2, 2);
+  file += NetProject("ab01", 12.5f, 1) + NetAlternative("DONT") +
+          NetYear(2001, 1, 2, 3, 4, 5, 6) + NetYear(1980, 7, 8, 9, 10, 11, 12);
+  file += NetProject("AB02", 3.25f, 2) + NetAlternative("A1") + NetYear(0, 1, 1, 1, 1, 1, 1) +
+          NetYear(0, 2, 2, 2, 2, 2, 2) + NetAlternative("A2") + NetYear(0, 3, 3, 3, 3, 3, 3) +
+          NetYear(0, 4, 4, 4, 4, 4, 4);
+  file += NetProject("AB03", 1, 1) + NetAlternative("X") + NetYear(0, 0, 0, 0, 0, 0, 0) +
+          NetYear(0, 0, 0, 0, 0, 0, 0);
+  f.env.SetFile("PMS_IN.NET", file);
+  ImportNetworkFile(*f.s);
+
+  EXPECT_EQ(f.d().projectCount, 2);
+  EXPECT_EQ(f.d().projectName(1), Word("ab01"));
+  EXPECT_EQ(f.d().roadLength(1), 12.5f);
+  EXPECT_EQ(f.d().roadLength(2), 3.25f);
+  EXPECT_EQ(f.d().alternativeCount(2), 2);
+  EXPECT_EQ(f.d().projectType(2), kTypeMaintenance);
+  EXPECT_EQ(f.s->errorCount, 0);
+  EXPECT_NE(f.env.output().find("\nProject ab01    12.50 km\nProject AB02     3.25 km\n"),
+            std::string::npos);
+
+  // Project 2 is in the workspace; project 1 comes back from the store.
+  EXPECT_EQ(f.w().economicBenefits(2, 2), 4.0f);
+  EXPECT_EQ(f.w().annualQuantity(2, 5, 2), 4.0f);
+  f.Load(1);
+  const ProjectWorkspace& w = f.w();
+  EXPECT_EQ(w.rowCount(1), 2);
+  EXPECT_EQ(w.lastYear(1), 2);
+  EXPECT_EQ(w.economicBenefits(1, 2), 7.0f);
+  for (int q = 1; q <= kQuantityColumns; ++q) EXPECT_EQ(w.annualQuantity(1, q, 2), 7.0f + q);
+  EXPECT_EQ(w.economicCosts(1, 2), 0.0f);
+}
+
+TEST(Imports, ReplacesTheDirectoryAndKeepsTheProblemDefinition) {
+  ImportFixture f;
+  ProblemData& pd = f.s->problem;
+  pd.directory.projectCount = 10;
+  for (int p = 1; p <= 10; ++p) pd.directory.predeterminedChoice(p) = 3;
+  pd.definition.periodCount = 2;
+  pd.definition.discountRate = 8.0f;
+  std::string file;
+  for (const char* name : {"P1", "P2", "P3", "P4"}) {
+    file += RxlProject(name) + "\n" + RxlAlternative("A") + "\n" + RxlYear(1, 1, 1, 1) + "\n";
+  }
+  f.env.SetFile("PMS_IN.QOR", file);
+  ImportProjectFile(*f.s);
+
+  EXPECT_EQ(pd.directory.projectCount, 4);
+  EXPECT_EQ(pd.directory.projectName(4), Word("P4"));
+  // A choice made for the old project 2 does not carry over to the new one.
+  EXPECT_EQ(pd.directory.predeterminedChoice(2), 0);
+  EXPECT_EQ(pd.definition.periodCount, 2);
+  EXPECT_EQ(pd.definition.discountRate, 8.0f);
+}
+
+TEST(Imports, FileWithoutProjectsLeavesEverythingAsItWas) {
+  ImportFixture f;
+  f.s->problem.directory.projectCount = 3;
+  f.s->problem.entry.workspaceProject = 2;
+  f.env.SetFile("PMS_IN.QOR", Lines({" N  only notes"}));
+  ImportProjectFile(*f.s);
+  EXPECT_EQ(f.s->problem.directory.projectCount, 3);
+  EXPECT_EQ(f.s->problem.entry.workspaceProject, 2);
+  EXPECT_EQ(f.s->problem.entry.workspaceDirty, 0);
+}
+
+TEST(Imports, MissingFileChangesNothing) {
+  ImportFixture f;
+  f.s->problem.directory.projectCount = 3;
+  f.s->errorCount = 5;
+  ImportNetworkFile(*f.s);
+  EXPECT_EQ(f.s->problem.directory.projectCount, 3);
+  EXPECT_EQ(f.s->errorCount, 5);
+  EXPECT_EQ(f.env.output(), "*** Error: File not found *** \n\n");
+}
+
+TEST(Imports, AsksForTheNameOutsideBatchMode) {
+  ImportFixture f;
+  f.s->batchMode = 0;
+  f.env.SetFile("my file.qor", Lines({RxlProject("ONE")}));
+  f.env.AddInput("my file.qor");
+  ImportProjectFile(*f.s);
+  EXPECT_EQ(f.d().projectCount, 1);
+  EXPECT_EQ(f.d().alternativeCount(1), 0);
+  EXPECT_EQ(f.env.output().rfind("\nEnter filename => \nReading file: my file.qor", 0), 0u);
+}
+
+// Files beyond the data model: every record that does not fit is skipped and
+// counted, and one line per kind says so.
+struct OversizeCase {
+  const char* what;
+  std::string (*file)();
+  bool network;
+  int projects;        // projectCount afterwards
+  int alternatives;    // alternativeCount of project 1
+  int rows;            // rowCount of alternative 1 of the last project
+  int errors;
+  const char* message;
+};
+
+std::string RxlTooManyProjects() {
+  std::string f;
+  for (int p = 1; p <= 401; ++p) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%04d", p);
+    f += RxlProject(name) + "\n" + RxlAlternative("A") + "\n" + RxlYear(1, 1, 1, 1) + "\n";
+  }
+  return f;
+}
+std::string RxlTooManyAlternatives() {
+  std::string f = RxlProject("P") + "\n";
+  for (int a = 1; a <= 18; ++a) f += RxlAlternative("A") + "\n" + RxlYear(1, 1, 1, 1) + "\n";
+  return f;
+}
+std::string RxlTooManyYears() {
+  std::string f = RxlProject("P") + "\n" + RxlAlternative("A") + "\n";
+  for (int y = 1; y <= 21; ++y) f += RxlYear(y, 1, 1, 1) + "\n";
+  return f;
+}
+std::string RxlOrphans() {
+  return Lines({RxlYear(1, 1, 1, 1), RxlAlternative("A"), RxlYear(1, 1, 1, 1), RxlProject("P"),
+                RxlYear(1, 1, 1, 1), RxlAlternative("B"), RxlYear(1, 1, 1, 1)});
+}
+std::string RxlNotNumbers() {
+  return Lines({RxlProject("P"), RxlAlternative("A"), RxlYear(1, 1, 1, 1),
+                "2001x          100.0000", "    1               12.5.3", RxlYear(2, 2, 2, 2)});
+}
+std::string NetTooManyProjects() {
+  std::string f = NetHeader(401, 1);
+  for (int p = 1; p <= 401; ++p) f += NetProject("P", 1, 1) + NetAlternative("A") +
+                                      NetYear(1, 1, 1, 1, 1, 1, 1);
+  return f;
+}
+std::string NetTooMuchOfEverything() {
+  std::string f = NetHeader(1, 21) + NetProject("P", 1, 18);
+  for (int a = 1; a <= 18; ++a) {
+    f += NetAlternative("A");
+    for (int y = 1; y <= 21; ++y) f += NetYear(y, 1, 1, 1, 1, 1, 1);
+  }
+  return f;
+}
+std::string NetNotNumbers() {
+  return NetHeader(1, 2) + "PROJECT P\nLENGTH  12..5\nALTERNATIVES       1\n" +
+         NetAlternative("A") + "    1       abc\n" + NetYear(2, 1, 1, 1, 1, 1, 1);
+}
+std::string NetBadCount() {
+  return NetHeader(2, 1) + NetProject("P", 1, 1) + NetAlternative("A") +
+         NetYear(1, 1, 1, 1, 1, 1, 1) + "PROJECT Q\nLENGTH 1\nALTERNATIVES    x1\n" +
+         NetAlternative("B") + NetYear(1, 1, 1, 1, 1, 1, 1);
+}
+
+const OversizeCase kOversizeCases[] = {
+    {"rxl 401 projects", RxlTooManyProjects, false, 400, 1, 1, 3,
+     "***       1 project records beyond 400 projects skipped\n"
+     "***       2 records of skipped projects and alternatives skipped\n"},
+    {"rxl 18 alternatives", RxlTooManyAlternatives, false, 1, 17, 1, 2,
+     "***       1 alternative records beyond 17 in a project skipped\n"
+     "***       1 records of skipped projects and alternatives skipped\n"},
+    {"rxl 21 years", RxlTooManyYears, false, 1, 1, 20, 1,
+     "***       1 year records beyond 20 in an alternative skipped\n"},
+    {"rxl records before their parent", RxlOrphans, false, 1, 1, 1, 4,
+     "***       1 alternative records before any project record skipped\n"
+     "***       2 year records before any alternative record skipped\n"
+     "***       1 records of skipped projects and alternatives skipped\n"},
+    {"rxl fields that are not numbers", RxlNotNumbers, false, 1, 1, 2, 2,
+     "***       2 year records with a field that is not a number skipped\n"},
+    {"netw 401 projects", NetTooManyProjects, true, 400, 1, 1, 5,
+     "***       1 project records beyond 400 projects skipped\n"
+     "***       4 records of skipped projects and alternatives skipped\n"},
+    {"netw 18 alternatives of 21 years", NetTooMuchOfEverything, true, 1, 17, 20, 17 + 1 + 21,
+     "***       1 alternative records beyond 17 in a project skipped\n"
+     "***      17 year records beyond 20 in an alternative skipped\n"
+     "***      21 records of skipped projects and alternatives skipped\n"},
+    {"netw fields that are not numbers", NetNotNumbers, true, 1, 1, 1, 2,
+     "***       1 year records with a field that is not a number skipped\n"
+     "***       1 road lengths that are not numbers taken as 0\n"},
+    {"netw count that is not a number", NetBadCount, true, 2, 1, 0, 1,
+     "*** Count on line      10 is not a number: reading ended there\n"},
+};
+
+TEST(Imports, SkipsAndCountsWhatDoesNotFit) {
+  for (const OversizeCase& c : kOversizeCases) {
+    SCOPED_TRACE(c.what);
+    ImportFixture f;
+    f.env.SetFile(c.network ? "PMS_IN.NET" : "PMS_IN.QOR", c.file());
+    if (c.network) {
+      ImportNetworkFile(*f.s);
+    } else {
+      ImportProjectFile(*f.s);
+    }
+    EXPECT_EQ(f.d().projectCount, c.projects);
+    EXPECT_EQ(f.d().alternativeCount(1), c.alternatives);
+    EXPECT_EQ(f.w().rowCount(1), c.rows);
+    EXPECT_EQ(f.s->errorCount, c.errors);
+    char closing[64];
+    std::snprintf(closing, sizeof closing, "\nEnd reading file.%4d errors found.\n", c.errors);
+    const std::string expected = std::string(c.message) + closing;
+    const std::string& out = f.env.output();
+    ASSERT_GE(out.size(), expected.size());
+    EXPECT_EQ(out.substr(out.size() - expected.size() - 1), expected + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace qor

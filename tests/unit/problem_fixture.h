@@ -1,0 +1,140 @@
+// A session for the problem-data handlers, fed token lists directly: Enter()
+// splits a line at blanks as the reader would for simple lines, recognises
+// the command words of the problem commands and calls their handler. A line
+// that starts with a number continues the previous command. Errors are read
+// back from the terminal output as "c.n".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interpreter/session.h"
+#include "problem/delay_alternatives.h"
+#include "problem/predetermined_choices.h"
+#include "problem/problem_definition.h"
+#include "problem/project_entry.h"
+#include "problem/project_store.h"
+#include "test_env.h"
+
+namespace qor {
+
+class ProblemFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s = std::make_unique<Session>(env);
+    ASSERT_TRUE(OpenProjectStore(*s));
+  }
+
+  struct Command {
+    const char* first;
+    const char* second;  // nullptr: a one-word command
+    std::int32_t type;
+    std::int32_t state;
+  };
+
+  // Handles one line as the command loop would: a command that is not data
+  // entry first saves a dirty workspace. "LEAVE" stands for any such command
+  // without a handler of its own here (a listing, say).
+  void Enter(const std::string& text) {
+    static const Command kCommands[] = {
+        {"PROJ", nullptr, kDataEntry, 1},         {"ALTE", nullptr, kDataEntry, 2},
+        {"ANNU", "VALU", kDataEntry, 3},          {"PENA", "TABL", kDataEntry, 4},
+        {"DISC", "RATE", kProblemDefinition, 1},  {"TIME", "PERI", kProblemDefinition, 2},
+        {"CAPI", nullptr, kProblemDefinition, 3}, {"RECU", nullptr, kProblemDefinition, 4},
+        {"RES3", nullptr, kProblemDefinition, 5}, {"PRES", "ALTE", kPredeterminedChoices, 0},
+        {"NAME", "RESO", kResourceNames, 0},      {"LEAVE", nullptr, kListProblem, 0},
+    };
+    std::string upper = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    s->line.lineBuffer.fill(' ');
+    for (std::size_t i = 0; i < upper.size() && i < s->line.lineBuffer.size(); ++i) {
+      s->line.lineBuffer[i] = upper[i];
+    }
+
+    std::vector<std::string> words;
+    std::istringstream in(upper);
+    for (std::string w; in >> w;) words.push_back(w);
+    TokenList& t = s->tokens;
+    t = TokenList();
+    t.tokenCount = static_cast<std::int32_t>(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      Token& token = t.token(static_cast<int>(i) + 1);
+      const std::string& w = words[i];
+      const std::size_t digit = w[0] == '-' ? 1 : 0;
+      token.numeric = digit < w.size() && (std::isdigit(static_cast<unsigned char>(w[digit])) ||
+                                            w[digit] == '.');
+      if (token.numeric) token.number = std::strtof(w.c_str(), nullptr);
+      else token.word = Word(w);
+    }
+
+    CommandState& c = s->command;
+    if (t.token(1).numeric) {
+      t.firstArgument = 1;  // continues the previous command
+    } else {
+      const Command* found = nullptr;
+      for (const Command& k : kCommands) {
+        const bool word = std::string(k.first).size() <= 4;
+        if (words[0] == k.first || (word && Word(words[0]) == Word(k.first))) {
+          found = &k;
+          break;
+        }
+      }
+      ASSERT_NE(found, nullptr) << "no command " << words[0];
+      const bool two = found->second != nullptr && words.size() > 1 &&
+                       Word(words[1]) == Word(found->second);
+      t.firstArgument = two ? 3 : 2;
+      c.commandType = found->type;
+      c.commandState = found->state;
+    }
+    if (s->problem.entry.workspaceDirty != 0 && c.commandType != kDataEntry) SaveProject(*s);
+    switch (c.commandType) {
+      case kDataEntry: EnterProjectData(*s); break;
+      case kProblemDefinition: DefineProblem(*s); break;
+      case kPredeterminedChoices: SetPredeterminedChoices(*s); break;
+      case kResourceNames: NameResource(*s); break;
+      default: break;
+    }
+  }
+
+  // Enters several lines, one per element.
+  void EnterAll(std::initializer_list<const char*> lines) {
+    for (const char* l : lines) Enter(l);
+  }
+
+  // The errors reported since the last call, as "c.n".
+  std::vector<std::string> Errors() {
+    std::vector<std::string> found;
+    static const std::regex kHeader(R"(ERROR \((\d)\. ?(\d+)\))");
+    const std::string& out = env.output();
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), kHeader);
+         it != std::sregex_iterator(); ++it) {
+      found.push_back((*it)[1].str() + "." + (*it)[2].str());
+    }
+    env.ClearOutput();
+    return found;
+  }
+  using Errs = std::vector<std::string>;
+
+  ProblemData& pd() { return s->problem; }
+  ProjectDirectory& dir() { return s->problem.directory; }
+  ProjectWorkspace& ws() { return s->problem.workspace; }
+  ProblemDefinition& def() { return s->problem.definition; }
+  // The yearRow entries 1..n of alternative a.
+  std::vector<int> Map(int a, int n) {
+    std::vector<int> m;
+    for (int i = 1; i <= n; ++i) m.push_back(ws().yearRow(a, i));
+    return m;
+  }
+
+  TestEnv env;
+  std::unique_ptr<Session> s;
+};
+
+}  // namespace qor
