@@ -108,7 +108,11 @@ void ReportError(Session& s, int errorClass, int errorNumber) {
   const std::size_t c = static_cast<std::size_t>(errorClass);
   const ParsedCatalogue& parsed = Parsed();
   const std::vector<Layout>& bodies = parsed.bodies[c];
-  if (errorNumber < 1 || errorNumber > static_cast<int>(bodies.size())) errorNumber = 1;
+  // The header shows the number asked for; an unlisted one shows body 1.
+  const std::size_t body =
+      errorNumber < 1 || errorNumber > static_cast<int>(bodies.size())
+          ? 0
+          : static_cast<std::size_t>(errorNumber - 1);
 
   const bool keyboard = s.inputChannel == kKeyboard;
   const bool commandFile = s.inputChannel == kCommandFileChannel;
@@ -125,7 +129,7 @@ void ReportError(Session& s, int errorClass, int errorNumber) {
     const Layout& header = commandFile ? parsed.commandFileHeader[c] : parsed.keyboardHeader[c];
     Write(s, kTerminal, header, items);
   }
-  Write(s, kTerminal, bodies[static_cast<std::size_t>(errorNumber - 1)]);
+  Write(s, kTerminal, bodies[body]);
 }
 
 }  // namespace qor

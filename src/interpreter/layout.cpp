@@ -1,6 +1,6 @@
 #include "interpreter/layout.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -100,7 +100,8 @@ class Parser {
     char c = Peek();
     if (c == '\'') {
       ++pos_;
-      Element e{Element::Kind::kLiteral};
+      Element e;
+      e.kind = Element::Kind::kLiteral;
       for (;;) {
         if (AtEnd()) Malformed(text_, "unterminated literal");
         char ch = text_[pos_++];
@@ -124,7 +125,9 @@ class Parser {
     }
     if (c == '/') {
       ++pos_;
-      Append(out, Element{Element::Kind::kNextRecord}, 1);
+      Element e;
+      e.kind = Element::Kind::kNextRecord;
+      Append(out, e, 1);
       return true;
     }
     int count = 1;
@@ -135,7 +138,8 @@ class Parser {
       char next = Peek();
       pos_ = start;
       if (next == 'X') {
-        Element e{Element::Kind::kSkip};
+        Element e;
+        e.kind = Element::Kind::kSkip;
         e.width = Number(1, kMaxWidth, "bad column count before X");
         ++pos_;
         Append(out, e, 1);
@@ -243,7 +247,7 @@ bool ScaledFloor(float v, int s, std::uint64_t* result) {
       n <<= e;
       n /= Pow10Wide(-s);
     } else {
-      n >>= -e;  // not reached for the s this file computes; kept exact anyway
+      n >>= -e;  // not reached: values below 2^24 never need s < 0
       n /= Pow10Wide(-s);
     }
   }
@@ -273,7 +277,9 @@ std::uint64_t ScaledFloorSlow(float v, int s) {
 void AppendAsterisks(std::string* out, int width) { AppendRepeated(out, '*', width); }
 
 void AppendFloat(std::string* out, float value, int width, int decimals) {
-  if (!std::isfinite(value)) return AppendAsterisks(out, width);
+  if (!std::isfinite(value) || decimals < 0 || decimals > kMaxDecimals) {
+    return AppendAsterisks(out, width);
+  }
   // q = the kept digits, standing for q * 10^p; p >= -decimals.
   std::uint64_t q = 0;
   int p = -decimals;
@@ -496,7 +502,6 @@ bool ParseFloatField(std::string_view field, int decimals, float* value) {
   (void)ec;
   digits.append(exp_buf, end);
   // The text holds no decimal point, so the locale cannot change its reading.
-  errno = 0;
   float v = std::strtof(digits.c_str(), nullptr);
   if (std::isinf(v)) return false;
   *value = negative ? -v : v;

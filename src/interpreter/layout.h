@@ -102,7 +102,7 @@ class Layout {
   // parse time, so a walk is a plain loop.
   struct Element {
     enum class Kind { kLiteral, kSkip, kText, kInteger, kFloat, kNextRecord };
-    Kind kind;
+    Kind kind = Kind::kLiteral;
     int width = 0;     // kSkip: columns; kText: 0 means "as wide as the item"
     int decimals = 0;  // kFloat only
     std::string literal;

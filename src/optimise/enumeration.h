@@ -1,5 +1,6 @@
 // Total enumeration of the candidates' combinations, with recovery
-// checkpoints in the recovery file.
+// checkpoints in the recovery file (see enumeration_core.h for the visit and
+// recovery_file.h for the checkpoint).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,14 @@ namespace qor {
 
 struct Session;
 
+inline constexpr std::int64_t kCheckpointInterval = 1000000;
+
+// Chooses the best fitting combination and records it, then writes the
+// "DATA POINTS CHECKED" line. With recoveryMode 1 it resumes from the
+// checkpoint in the recovery file and writes a new one every 1,000,000
+// fitting combinations. With more than 20 candidates it refuses, says so
+// and sets optimisationFailed: the Solution stays as the preparation left it.
+// When no combination fits, no candidate gets an alternative.
 void EnumerateSelections(Session& s);
 
 }  // namespace qor

@@ -31,12 +31,14 @@ struct Avx2Kernel {
   };
   static inline Vector Load(const float* p, int) {
     Vector v;
+    #pragma GCC unroll 4
     for (int k = 0; k < V; ++k) v.r[k] = _mm256_load_ps(p + 8 * k);
     return v;
   }
   static inline bool Step(const float* prev, const float* use, const float* threshold, float* out,
                           int) {
     __m256 over = _mm256_setzero_ps();
+    #pragma GCC unroll 4
     for (int k = 0; k < V; ++k) {
       const __m256 sum = _mm256_add_ps(_mm256_load_ps(prev + 8 * k), _mm256_load_ps(use + 8 * k));
       _mm256_store_ps(out + 8 * k, sum);
@@ -46,6 +48,7 @@ struct Avx2Kernel {
   }
   static inline bool Fits(const Vector& prefix, const Vector& threshold, const float* use, int) {
     __m256 over = _mm256_setzero_ps();
+    #pragma GCC unroll 4
     for (int k = 0; k < V; ++k) {
       const __m256 sum = _mm256_add_ps(prefix.r[k], _mm256_load_ps(use + 8 * k));
       over = _mm256_or_ps(over, _mm256_cmp_ps(sum, threshold.r[k], _CMP_GT_OQ));

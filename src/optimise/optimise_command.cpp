@@ -1,10 +1,142 @@
 #include "optimise/optimise_command.h"
 
+#include <cstdint>
+
+#include "interpreter/channels.h"
+#include "interpreter/command_reader.h"
+#include "interpreter/errors.h"
+#include "interpreter/output.h"
 #include "interpreter/session.h"
+#include "optimise/candidates.h"
+#include "optimise/enumeration.h"
+#include "optimise/heuristic.h"
+#include "problem/problem_definition.h"
+#include "report/csv_export.h"
+#include "report/solution_report.h"
 
 namespace qor {
+namespace {
 
-// Not built yet.
-void Optimise(Session&) {}
+const Layout kOptimizing(R"t((/,' Optimizing ...',/))t");
+
+constexpr std::int32_t kAutomatic = 1;
+constexpr std::int32_t kHeuristicByKeyword = 2;
+constexpr std::int32_t kEnumeration = 3;
+constexpr std::int32_t kHeuristicAutomatic = 4;
+
+// incrementCount to the power n exceeds the heuristic's limit; computed in
+// 64 bits and stopped at the limit, so it never wraps.
+bool TooManyIncrements(std::int32_t incrementCount, int n) {
+  constexpr std::int64_t kLimit = 1020000;
+  std::int64_t power = 1;
+  for (int k = 0; k < n; ++k) {
+    power *= incrementCount;
+    if (power > kLimit) return true;
+  }
+  return false;
+}
+
+// Reads the options; false when an unknown word ends the command.
+bool ReadOptions(Session& s) {
+  OptimiserState& o = s.optimiser;
+  const TokenList& t = s.tokens;
+  for (int k = t.firstArgument; k >= 1 && k <= t.tokenCount; ++k) {
+    if (t.IsNumber(k)) {
+      const float value = t.Number(k);
+      // Valid when the value without its fraction lies in 1..1000.
+      if (value >= 1.0f && value < 1001.0f) {
+        o.incrementCount = static_cast<std::int32_t>(value);
+      } else {
+        ReportError(s, 1, 4);
+        o.incrementCount = 10;
+      }
+      continue;
+    }
+    switch (FindWord(t.WordAt(k), 1, 5, kMethodWordTable)) {
+      case 1: o.recoveryMode = 1; break;
+      case 2: o.recoveryMode = 0; break;
+      case 3: o.methodState = kHeuristicByKeyword; break;
+      case 4: o.methodState = kEnumeration; break;
+      default: ReportError(s, 0, 4); return false;
+    }
+  }
+  return true;
+}
+
+// Checks 2.4, 2.5, 2.6, 2.7 and 1.5 in this order; false after an error.
+bool ProblemComplete(Session& s) {
+  const ProblemDefinition& d = s.problem.definition;
+  if (s.problem.directory.projectCount == 0) return ReportError(s, 2, 4), false;
+  if (d.periodCount == 0) return ReportError(s, 2, 5), false;
+  if (d.resourceCount == 0) return ReportError(s, 2, 6), false;
+  if (PeriodsInvalid(s) != 0) return ReportError(s, 2, 7), false;
+  const int resources = d.resourceCount < kMaxResources ? d.resourceCount : kMaxResources;
+  const int periods = d.periodCount < kMaxPeriods ? d.periodCount : kMaxPeriods;
+  for (int r = 1; r <= resources; ++r)
+    for (int t = 1; t <= periods; ++t)
+      if (!(d.resourceLimit(r, t) > 0.0f)) return ReportError(s, 1, 5), false;
+  return true;
+}
+
+// Resolves methodState; false after error 4.3.
+bool ResolveMethod(Session& s) {
+  OptimiserState& o = s.optimiser;
+  const ProblemDefinition& d = s.problem.definition;
+  if (o.methodState == kHeuristicByKeyword) {
+    const int n = d.resourceCount * d.periodCount;
+    if (n > 6 || TooManyIncrements(o.incrementCount, n)) return ReportError(s, 4, 3), false;
+    return true;
+  }
+  const ProjectDirectory& dir = s.problem.directory;
+  o.combinationCount = 1.0f;
+  for (int p = 1; p <= dir.projectCount; ++p) {
+    if (o.combinationCount >= 50000000.0f) break;
+    if (dir.alternativeCount(p) > 0)
+      o.combinationCount = o.combinationCount * static_cast<float>(dir.alternativeCount(p));
+  }
+  if (o.methodState == kAutomatic)
+    o.methodState = 2000000.0f > o.combinationCount ? kEnumeration : kHeuristicAutomatic;
+  return true;
+}
+
+}  // namespace
+
+void Optimise(Session& s) {
+  OptimiserState& o = s.optimiser;
+  Write(s, kDefaultConsole, kOptimizing);
+  o.methodState = 0;
+  o.recoveryMode = -1;
+  if (!ReadOptions(s)) return;
+  if (o.incrementCount == 0) o.incrementCount = 10;
+  if (o.recoveryMode == -1) o.recoveryMode = 0;
+  if (o.methodState == 0) o.methodState = kAutomatic;
+  if (!ProblemComplete(s)) return;
+  if (!ResolveMethod(s)) return;
+
+  o.optimisationFailed = 0;
+  PrepareCandidates(s);
+  if (o.optimisationFailed == 0) {
+    if (o.methodState == kEnumeration) {
+      EnumerateSelections(s);
+    } else {
+      HeuristicSelection(s);
+    }
+  }
+  Solution& sol = s.problem.solution;
+  sol.lastMethodIndex = o.methodState + 1;
+  if (o.optimisationFailed != 0) return;
+
+  const Word method = sol.MethodWord();
+  WriteSolutionReport(s, method, kPlainEnd);
+  if (s.saveOn) {
+    const std::int32_t saved = s.reportChannel;
+    s.reportChannel = kSaveChannel;
+    WriteSolutionReport(s, method, kFormFeedEnd);
+    s.reportChannel = saved;
+  }
+  if (s.batchMode != 0) ExportSolutionCsv(s, method, 1, "");
+  ProjectDirectory& dir = s.problem.directory;
+  for (int p = 1; p <= dir.projectCount; ++p) dir.predeterminedChoice(p) = 0;
+}
 
 }  // namespace qor

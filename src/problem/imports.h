@@ -16,10 +16,6 @@
 // "End reading file." line.
 #pragma once
 
-#include <cstdint>
-
-#include "interpreter/word.h"
-
 namespace qor {
 
 struct Session;

@@ -1,6 +1,11 @@
 // The solution report: heading, one line per project with a selected
 // alternative, totals, the yearly resource table, the budget table and the
-// network NPV, on the report channel.
+// network NPV, on the report channel. Both procedures only read the problem
+// and the solution.
+//
+// A stored period set longer than the 20 years the solution holds shows its
+// first 20 years (the heading still gives the stored length); a horizon of
+// no years shows no year rows.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +16,14 @@ namespace qor {
 
 struct Session;
 
-inline constexpr std::int32_t kPlainEnd = 1;
-inline constexpr std::int32_t kFormFeedEnd = 2;
+inline constexpr std::int32_t kPlainEnd = 1;     // empty line, NPV line, empty line
+inline constexpr std::int32_t kFormFeedEnd = 2;  // empty line, NPV line, form-feed line
+
+// The report in one piece, without pauses. On the printer channel (and only
+// there) a few empty lines come first.
 void WriteSolutionReport(Session& s, const Word& methodWord, std::int32_t reportEnd);
+// DISP: the same report with a heading of its own and screen paging (a page
+// break once 17 counted lines have been shown); it always ends plain.
 void DisplaySolution(Session& s, const Word& methodWord);
 
 }  // namespace qor

@@ -257,7 +257,8 @@ TEST(Layout, FloatFieldsRead) {
       {"1E2", 4, true, 0.01f},
       {"0.1", 0, true, 0.1f},
       {"16777217.", 0, true, 16777216.0f},  // ties to even
-      {"3.4028235E38.", 0, true, 3.4028235e38f},
+      {"3.4028235E38", 0, true, 3.4028235e38f},
+      {"34028235E31.", 0, true, 3.4028235e38f},
       {"1E39.", 0, false, 0},
       {"1E999999999999.", 0, false, 0},
       {"1E-50.", 0, true, 0.0f},
@@ -270,7 +271,9 @@ TEST(Layout, FloatFieldsRead) {
     float v = -777.0f;
     bool ok = ParseFloatField(c.field, c.decimals, &v);
     EXPECT_EQ(ok, c.ok) << "'" << c.field << "' d=" << c.decimals;
-    if (ok && c.ok) EXPECT_EQ(v, c.value) << "'" << c.field << "' d=" << c.decimals;
+    if (ok && c.ok) {
+      EXPECT_EQ(v, c.value) << "'" << c.field << "' d=" << c.decimals;
+    }
   }
   // Exponent letters are taken after the digits only; a long field still
   // converts to the nearest float.
@@ -300,7 +303,9 @@ TEST(Layout, IntegerFieldsRead) {
     std::int32_t v = -777;
     bool ok = ParseIntegerField(c.field, &v);
     EXPECT_EQ(ok, c.ok) << "'" << c.field << "'";
-    if (ok && c.ok) EXPECT_EQ(v, c.value) << "'" << c.field << "'";
+    if (ok && c.ok) {
+      EXPECT_EQ(v, c.value) << "'" << c.field << "'";
+    }
   }
 }
 
@@ -329,7 +334,9 @@ TEST(Layout, TokenConversionThroughTheScratchRecord) {
     ASSERT_EQ(r.lines.size(), 1u);
     float v = -777.0f;
     EXPECT_EQ(in.Read(r.lines[0], {&v}), c.status) << c.token;
-    if (c.status == ReadStatus::kOk) EXPECT_EQ(v, c.value) << c.token;
+    if (c.status == ReadStatus::kOk) {
+      EXPECT_EQ(v, c.value) << c.token;
+    }
   }
 }
 
@@ -400,7 +407,8 @@ TEST(Layout, FixedColumnRecordsRead) {
   EXPECT_EQ(count, 42);
 
   Word words[20];
-  std::vector<Target> targets(std::begin(words), std::end(words));
+  std::vector<Target> targets;
+  for (Word& w : words) targets.emplace_back(&w);
   EXPECT_EQ(Layout("(20A4)").Read("PROJ R001 TYPE", targets), ReadStatus::kOk);
   EXPECT_EQ(words[0], Word("PROJ"));
   EXPECT_EQ(words[1], Word(" R00"));

@@ -5,7 +5,7 @@ namespace {
 
 class ProblemDefinitionTest : public ProblemFixture {
  protected:
-  std::vector<std::pair<int, int>> Periods() {
+  std::vector<std::pair<int, int>> StoredPeriods() {
     std::vector<std::pair<int, int>> p;
     for (int k = 1; k <= def().periodCount; ++k) {
       p.emplace_back(def().periodFirstYear(k), def().periodLastYear(k));
@@ -41,7 +41,7 @@ TEST_F(ProblemDefinitionTest, TimePeriods) {
     s.swap(fresh);
     env.ClearOutput();
     Enter(c.line);
-    EXPECT_EQ(Periods(), c.periods) << c.line;
+    EXPECT_EQ(StoredPeriods(), c.periods) << c.line;
     EXPECT_EQ(Errors(), c.errors) << c.line;
   }
 }
@@ -55,12 +55,12 @@ TEST_F(ProblemDefinitionTest, HugeYearsMakeInvalidPeriods) {
 
 TEST_F(ProblemDefinitionTest, TimePeriodsContinueAfterTheLastCompletePeriod) {
   EnterAll({"TIME PERI 1999 2000 2001", "2001 2002"});
-  EXPECT_EQ(Periods(), (Periods{{1999, 2000}, {2001, 2002}}));
+  EXPECT_EQ(StoredPeriods(), (Periods{{1999, 2000}, {2001, 2002}}));
   // The odd first line reported the single period as valid.
   EXPECT_EQ(Errors(), Errs{});
   // A new TIME PERI starts again at period 1.
   Enter("TIME PERI 2010 2011");
-  EXPECT_EQ(Periods(), (Periods{{2010, 2011}}));
+  EXPECT_EQ(StoredPeriods(), (Periods{{2010, 2011}}));
 }
 
 TEST_F(ProblemDefinitionTest, ThirteenthPeriodIsRefusedOnce) {

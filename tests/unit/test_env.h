@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interpreter/env.h"
 
@@ -35,6 +36,11 @@ class TestEnv : public Env {
   std::string FileContent(const std::string& name) const {
     auto it = files_.find(name);
     return it == files_.end() ? std::string() : it->second->bytes;
+  }
+  std::vector<std::string> FileNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, content] : files_) names.push_back(name);
+    return names;
   }
   // Opening the named file fails from now on.
   void FailOpen(const std::string& name) { failOpen_.insert(name); }

@@ -1,0 +1,89 @@
+#include "interpreter/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "interpreter/session.h"
+#include "test_env.h"
+
+namespace qor {
+namespace {
+
+struct ErrorFixture {
+  TestEnv env;
+  std::unique_ptr<Session> s = std::make_unique<Session>(env);
+
+  std::string Report(int channel, const std::string& line, int errorClass, int number) {
+    s->inputChannel = channel;
+    s->line.lineBuffer.fill(' ');
+    for (std::size_t i = 0; i < line.size() && i < 80; ++i) s->line.lineBuffer[i] = line[i];
+    env.ClearOutput();
+    ReportError(*s, errorClass, number);
+    s->channels.FlushOutput();
+    return env.output();
+  }
+};
+
+std::string Padded(const std::string& text, std::size_t width) {
+  std::string out = text;
+  out.resize(width, ' ');
+  return out;
+}
+
+TEST(ReportError, KeyboardHeaderShowsTheLine) {
+  ErrorFixture f;
+  EXPECT_EQ(f.Report(kKeyboard, "FOO", 0, 1),
+            "\n*** ERROR (0. 1) :\nINPUT  =" + Padded("FOO", 72) +
+                "\n*** UNRECOGNIZABLE COMMAND ***\n*** INPUT WILL BE IGNORED ***\n\n");
+}
+
+TEST(ReportError, CommandFileHeaderShowsTheIdentificationField) {
+  ErrorFixture f;
+  const std::string line = Padded("FOO", 72) + "SEQ00010";
+  EXPECT_EQ(f.Report(kCommandFileChannel, line, 0, 1),
+            "\n*** ERROR (0. 1) ON INPUT LINE SEQ00010:\nINPUT =" + Padded("FOO", 72) +
+                "\n*** UNRECOGNIZABLE COMMAND ***\n*** INPUT WILL BE IGNORED ***\n\n");
+}
+
+TEST(ReportError, OtherInputChannelsShowNoHeader) {
+  for (int channel : {kOptionsFileChannel, kBatchCommandChannel}) {
+    ErrorFixture f;
+    EXPECT_EQ(f.Report(channel, "FOO", 2, 4),
+              "*** NO PROJECT HAS BEEN DEFINED ***\n*** INPUT WILL BE IGNORED ***\n\n");
+    EXPECT_EQ(f.s->errorCount, 1);
+  }
+}
+
+TEST(ReportError, BellForClassesOneToThreeOnly) {
+  for (int errorClass = 0; errorClass <= 4; ++errorClass) {
+    ErrorFixture f;
+    const std::string out = f.Report(kKeyboard, "X", errorClass, 1);
+    const bool bell = out.find('\a') != std::string::npos;
+    EXPECT_EQ(bell, errorClass >= 1 && errorClass <= 3) << errorClass;
+  }
+}
+
+TEST(ReportError, NumbersRightAlignedAndUnknownNumbersFallBack) {
+  ErrorFixture f;
+  EXPECT_NE(f.Report(kKeyboard, "X", 3, 10).find("\a*** ERROR (3.10) :"), std::string::npos);
+  const std::string fallback = f.Report(kKeyboard, "X", 3, 99);
+  EXPECT_NE(fallback.find("*** ERROR (3.99) :"), std::string::npos);
+  EXPECT_NE(fallback.find("*** INVALID TYPE OF PROJECT ***"), std::string::npos);
+  EXPECT_NE(f.Report(kKeyboard, "X", 2, 0).find("*** INVALID PROJECT NAME ***"), std::string::npos);
+}
+
+TEST(ReportError, JoinedBodiesShowOnOneLine) {
+  ErrorFixture f;
+  EXPECT_EQ(f.Report(kBatchCommandChannel, "X", 4, 2),
+            "*** RESOURCES REQUIRED FOR PREDETERMINED CHOICES\n"
+            "*** AND LOWEST POSSIBLE ALTERNATIVES EXCEED CONSTRAINTS *** "
+            "*** NO OPTIMIZATION WILL BE DONE ***\n\n");
+  EXPECT_EQ(f.Report(kBatchCommandChannel, "X", 1, 2),
+            "*** TIME PERIODS MUST BE DEFINED BEFORE CONSTRAINTS CAN BE DEFINED ***\n"
+            "*** INPUT WILL BE IGNORED ***\n\n");
+}
+
+}  // namespace
+}  // namespace qor
