@@ -4,6 +4,7 @@
 // alternatives with 24 budgets that bind.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -17,29 +18,36 @@ namespace {
 
 constexpr int kBudgets = 24;
 
-// 20 candidates of 2 alternatives: 1,048,576 combinations. tight scales the
-// slack from "everything fits" (0) towards the middle of the totals.
-std::unique_ptr<OptimiserState> EnumerationProblem(bool tight) {
+// Candidates of the given number of alternatives (20 of 2 by default:
+// 1,048,576 combinations); tight makes one budget bind at about the median
+// of its totals.
+std::unique_ptr<OptimiserState> EnumerationProblem(bool tight, int candidates = 20,
+                                                   int alternatives = 2) {
   auto o = std::make_unique<OptimiserState>();
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> npv(0.0f, 100.0f), use(0.0f, 10.0f);
-  o->candidateCount = 20;
-  for (int k = 1; k <= 20; ++k) {
-    o->candidateAlternatives(k) = 2;
-    for (int a = 1; a <= 2; ++a) {
+  o->candidateCount = candidates;
+  for (int k = 1; k <= candidates; ++k) {
+    o->candidateAlternatives(k) = alternatives;
+    for (int a = 1; a <= alternatives; ++a) {
       o->Candidate(k, a, 0) = npv(rng);
       for (int i = 1; i <= kBudgets; ++i) o->Candidate(k, a, i) = use(rng);
     }
   }
   for (int i = 1; i <= kBudgets; ++i) o->slack(i) = 1000.0f;
-  // One budget binds at about the median of its totals (20 x 5): about half
-  // of the combinations exceed it.
-  if (tight) o->slack(7) = 100.0f;
+  if (tight) {
+    float mean = 0.0f;
+    for (int k = 1; k <= candidates; ++k)
+      for (int a = 1; a <= alternatives; ++a)
+        mean += o->Candidate(k, a, 7) / static_cast<float>(alternatives);
+    o->slack(7) = mean;
+  }
   return o;
 }
 
-void Enumerate(benchmark::State& state, bool tight, EnumerationKernel kernel) {
-  auto o = EnumerationProblem(tight);
+void Enumerate(benchmark::State& state, bool tight, EnumerationKernel kernel,
+               int candidates = 20, int alternatives = 2) {
+  auto o = EnumerationProblem(tight, candidates, alternatives);
   auto t = std::make_unique<EnumerationTables>();
   BuildEnumerationTables(*o, kBudgets, t.get());
   std::int64_t fitting = 0;
@@ -49,7 +57,8 @@ void Enumerate(benchmark::State& state, bool tight, EnumerationKernel kernel) {
     fitting = p.dataPointCount;
     benchmark::DoNotOptimize(p.bestNpv);
   }
-  const double combinations = 1 << 20;
+  double combinations = 1;
+  for (int k = 0; k < candidates; ++k) combinations *= alternatives;
   state.counters["combinations/s"] =
       benchmark::Counter(combinations * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
@@ -61,6 +70,11 @@ void BM_EnumerationHalfCut(benchmark::State& s) { Enumerate(s, true, Enumeration
 void BM_EnumerationAllFitPlain(benchmark::State& s) {
   Enumerate(s, false, EnumerationKernel::kPlain);
 }
+// Wider wheels: 5 candidates of 17 alternatives (1,419,857 combinations).
+void BM_EnumerationAllFitWide(benchmark::State& s) {
+  Enumerate(s, false, EnumerationKernel::kAuto, 5, 17);
+}
+BENCHMARK(BM_EnumerationAllFitWide)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnumerationAllFit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnumerationHalfCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnumerationAllFitPlain)->Unit(benchmark::kMillisecond);

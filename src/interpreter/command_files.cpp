@@ -1,6 +1,7 @@
 #include "interpreter/command_files.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,7 +160,8 @@ void ShowCommands(Session& s) {
   // (it would otherwise stay behind after the run, and a later run that
   // reuses the name would start its log with these lines), and "COM.DAT" must
   // be new: a file of that name that the log did not make is the user's, and
-  // shutdown deletes the log's file. Then the log goes on in the scratch file.
+  // shutdown deletes the log's file. When it cannot be had, the log goes on
+  // in a fresh scratch file instead.
   if (s.commandLogIsComDat) {
     s.channels.Close(kCommandLogChannel, true);
     if (s.channels.Open(kCommandLogChannel, kLogName, OpenStatus::kUnknown)) return;

@@ -1,5 +1,6 @@
 #include "interpreter/output_routing.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 

@@ -1,1 +1,85 @@
-// Being written (branch and bound helper).
+// The exact method for more candidates than the total enumeration holds: a
+// depth-first branch and bound on the candidate tables that chooses exactly
+// what the enumeration would choose if it could run.
+//
+// What "exactly" means: the total NPV of a selection is the binary32 sum of
+// its alternatives' NPVs in candidate order, and a selection fits when, at
+// every budget, the binary32 sum of its uses in candidate order does not
+// exceed the slack (the complete sum counts, so a later negative need may
+// bring a budget back). The best total wins; among equal totals the
+// selection that the enumeration's odometer visits first, that is the
+// lexicographically greatest vector of alternatives (candidate 1 first).
+//
+// How: every node is bounded by the Lagrangian dual of the multiple-choice
+// knapsack relaxation (equal to its LP relaxation), improved by projected
+// subgradient steps warm-started from the parent's multipliers; the bound
+// then fixes alternatives by reduced cost against the incumbent. The bounds
+// work in double on capacities widened by the largest rounding error the
+// binary32 sums can make, and a node is cut off only when even that cannot
+// lift any of its selections to the incumbent's total; every selection that
+// becomes the incumbent is checked with the binary32 sums themselves. So a
+// bound never cuts off a selection that the enumeration would accept.
+#pragma once
+
+#include <array>
+#include <csignal>
+#include <cstdint>
+
+#include "optimise/optimiser_state.h"
+
+namespace qor {
+
+struct Session;
+
+// What the search reports while it runs (the caller decides where it goes).
+struct ExactProgress {
+  long long nodes = 0;
+  bool haveBest = false;
+  float bestNpv = 0.0f;
+  double bound = 0.0;  // no fitting selection totals more
+  double seconds = 0.0;
+};
+using ExactProgressFn = void (*)(void* context, const ExactProgress& progress);
+
+struct ExactOptions {
+  double timeLimitSeconds = 0.0;  // 0: no limit
+  // The search stops at the next node once *stop is non-zero.
+  const volatile std::sig_atomic_t* stop = nullptr;
+  ExactProgressFn progress = nullptr;  // called about every progressSeconds
+  void* context = nullptr;
+  double progressSeconds = 0.25;
+};
+
+struct ExactResult {
+  // False when a candidate figure or slack is not a finite number: no
+  // search is made and nothing else here is meaningful.
+  bool finite = true;
+  // choice holds a selection that fits every budget.
+  bool feasible = false;
+  // The search ran to its end: choice is the enumeration's answer, or no
+  // selection fits when feasible is false.
+  bool proved = false;
+  float bestNpv = 0.0f;  // binary32 total of choice, when feasible
+  // No fitting selection totals more than this; equals bestNpv when proved.
+  double bound = 0.0;
+  long long nodes = 0;
+  // Alternative of candidate k at index k (1-based); 0 when !feasible.
+  std::array<std::int32_t, kMaxProjects + 1> choice{};
+};
+
+// The search on the candidate tables alone; reads candidateCount,
+// candidateAlternatives, candidateTable and slack at indices 1..budgets.
+// REQUIRES: 1 <= budgets <= 24.
+ExactResult SolveExactly(const OptimiserState& o, int budgets, const ExactOptions& options);
+
+// Records the result (RecordChoice of every candidate when it fits, nothing
+// otherwise) and writes its one closing line to the terminal.
+void RecordExactResult(Session& s, const ExactResult& r);
+
+// The OPTI path: searches the session's candidate tables with progress on
+// standard error (when that is a terminal), stops on Ctrl-C or after
+// timeLimitSeconds (0: no limit), then records and reports. Sets
+// optimisationFailed only when the data are not finite numbers.
+void ExactSelection(Session& s, double timeLimitSeconds);
+
+}  // namespace qor

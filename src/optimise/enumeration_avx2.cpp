@@ -31,29 +31,26 @@ struct Avx2Kernel {
   };
   static inline Vector Load(const float* p, int) {
     Vector v;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < V; ++k) v.r[k] = _mm256_load_ps(p + 8 * k);
     return v;
   }
-  static inline bool Step(const float* prev, const float* use, const float* threshold, float* out,
-                          int) {
-    __m256 over = _mm256_setzero_ps();
-    #pragma GCC unroll 4
-    for (int k = 0; k < V; ++k) {
-      const __m256 sum = _mm256_add_ps(_mm256_load_ps(prev + 8 * k), _mm256_load_ps(use + 8 * k));
-      _mm256_store_ps(out + 8 * k, sum);
-      over = _mm256_or_ps(over, _mm256_cmp_ps(sum, _mm256_load_ps(threshold + 8 * k), _CMP_GT_OQ));
-    }
-    return _mm256_testz_ps(over, over) != 0;
+  static inline Vector Add(const Vector& v, const float* use, int) {
+    Vector sum;
+#pragma GCC unroll 4
+    for (int k = 0; k < V; ++k) sum.r[k] = _mm256_add_ps(v.r[k], _mm256_load_ps(use + 8 * k));
+    return sum;
   }
-  static inline bool Fits(const Vector& prefix, const Vector& threshold, const float* use, int) {
-    __m256 over = _mm256_setzero_ps();
-    #pragma GCC unroll 4
-    for (int k = 0; k < V; ++k) {
-      const __m256 sum = _mm256_add_ps(prefix.r[k], _mm256_load_ps(use + 8 * k));
-      over = _mm256_or_ps(over, _mm256_cmp_ps(sum, threshold.r[k], _CMP_GT_OQ));
-    }
-    return _mm256_testz_ps(over, over) != 0;
+  static inline bool Over(const Vector& v, const float* limit, int) {
+    __m256 over = _mm256_cmp_ps(v.r[0], _mm256_load_ps(limit), _CMP_GT_OQ);
+#pragma GCC unroll 4
+    for (int k = 1; k < V; ++k)
+      over = _mm256_or_ps(over, _mm256_cmp_ps(v.r[k], _mm256_load_ps(limit + 8 * k), _CMP_GT_OQ));
+    return _mm256_testz_ps(over, over) == 0;
+  }
+  static inline void Store(float* p, const Vector& v, int) {
+#pragma GCC unroll 4
+    for (int k = 0; k < V; ++k) _mm256_store_ps(p + 8 * k, v.r[k]);
   }
 };
 

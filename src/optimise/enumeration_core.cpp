@@ -14,24 +14,28 @@ bool RunEnumerationAvx2(const odometer::Frame& f);
 
 namespace {
 
-// The literal test: lanes in order, out at the first lane that exceeds.
+// One lane at a time, the budgets in use only.
 struct PlainKernel {
-  using Vector = const float*;
-  static Vector Load(const float* p, int) { return p; }
-  static bool Step(const float* prev, const float* use, const float* threshold, float* out,
-                   int budgets) {
-    for (int i = 0; i < budgets; ++i) {
-      out[i] = prev[i] + use[i];
-      if (out[i] > threshold[i]) return false;
-    }
-    return true;
+  struct Vector {
+    float lane[kEnumerationLanes];
+  };
+  static Vector Load(const float* p, int budgets) {
+    Vector v;
+    for (int i = 0; i < budgets; ++i) v.lane[i] = p[i];
+    return v;
   }
-  static bool Fits(Vector prefix, Vector threshold, const float* use, int budgets) {
-    for (int i = 0; i < budgets; ++i) {
-      const float sum = prefix[i] + use[i];
-      if (sum > threshold[i]) return false;
-    }
-    return true;
+  static Vector Add(const Vector& v, const float* use, int budgets) {
+    Vector sum;
+    for (int i = 0; i < budgets; ++i) sum.lane[i] = v.lane[i] + use[i];
+    return sum;
+  }
+  static bool Over(const Vector& v, const float* limit, int budgets) {
+    for (int i = 0; i < budgets; ++i)
+      if (v.lane[i] > limit[i]) return true;
+    return false;
+  }
+  static void Store(float* p, const Vector& v, int budgets) {
+    for (int i = 0; i < budgets; ++i) p[i] = v.lane[i];
   }
 };
 

@@ -3,12 +3,17 @@
 // one compiles it for its own instruction set), so it uses nothing but the
 // kernel and raw arrays.
 //
-// A kernel K provides:
-//   K::Step(prev, use, threshold, out, budgets): out = prev + use lane by
-//     lane (binary32); true when no lane exceeds its threshold;
-//   K::Vector, K::Load(p): a row of lanes held for the last wheel;
-//   K::Fits(prefix, threshold, use): true when no lane of prefix + use
-//     exceeds threshold.
+// A kernel K provides a row of lanes K::Vector and
+//   K::Load(p, budgets)         the lanes at p;
+//   K::Add(v, use, budgets)     v + use lane by lane, one binary32 rounding each;
+//   K::Over(v, limit, budgets)  true when some lane of v exceeds limit[lane];
+//   K::Store(p, v, budgets).
+//
+// The last (up to three) wheels turn in nested loops with their partial sums
+// held in the kernel's rows; the wheels above them step through a table of
+// partial sums. Both follow one rule: a cut-off at a level advances that
+// level, and a wheel that has run through starts again at its highest
+// alternative and advances the one above it.
 #pragma once
 
 #include <cstdint>
@@ -30,76 +35,122 @@ struct Frame {
   EnumerationProgress* progress;  // handed to checkpoint
 };
 
-template <class K>
-void Run(const Frame& f) {
-  const EnumerationTables& t = *f.t;
-  const int levels = t.levels;
-  const int last = levels - 1;
-  const int budgets = t.budgets;
-  std::int32_t* pos = f.position;
-  std::int32_t* bestPos = f.bestPosition;
-  float bestNpv = *f.bestNpv;
-  std::int64_t count = *f.dataPointCount;
-  std::int64_t untilCheckpoint = f.checkpointEvery > 0 ? f.checkpointEvery : INT64_MAX;
+struct State {
+  const Frame* f;
+  const EnumerationTables* t;
+  int last;
+  int budgets;
+  std::int32_t* pos;
+  std::int32_t* bestPos;
+  float bestNpv;
+  std::int64_t count;
+  std::int64_t untilCheckpoint;
 
-  // Row j + 1 holds the partial sums of levels 0..j; row 0 is zero.
+  // A complete fitting combination with the last wheel at a.
+  inline void Counted(float total, int a) {
+    if (total > bestNpv) {
+      bestNpv = total;
+      for (int k = 0; k < last; ++k) bestPos[k] = pos[k];
+      bestPos[last] = a;
+    }
+    ++count;
+    if (--untilCheckpoint == 0) {
+      untilCheckpoint = f->checkpointEvery;
+      pos[last] = a;
+      *f->bestNpv = bestNpv;
+      *f->dataPointCount = count;
+      f->checkpoint(f->context, *f->progress);
+    }
+  }
+};
+
+// Turns the wheels level .. last, D of them, from their positions, below a
+// prefix that fits as far as it goes.
+template <class K, int D>
+struct Nest {
+  static inline void Turn(State& st, int level, const typename K::Vector& prefix, float prefixNpv) {
+    const EnumerationTables& t = *st.t;
+    for (int a = st.pos[level]; a >= 1; --a) {
+      const typename K::Vector sum = K::Add(prefix, t.use[level][a - 1], st.budgets);
+      if (K::Over(sum, t.threshold[level], st.budgets)) continue;
+      st.pos[level] = a;
+      Nest<K, D - 1>::Turn(st, level + 1, sum, prefixNpv + t.npv[level][a - 1]);
+    }
+    st.pos[level] = t.alternatives[level];
+  }
+};
+
+template <class K>
+struct Nest<K, 1> {
+  static inline void Turn(State& st, int level, const typename K::Vector& prefix, float prefixNpv) {
+    const EnumerationTables& t = *st.t;
+    for (int a = st.pos[level]; a >= 1; --a) {
+      if (K::Over(K::Add(prefix, t.use[level][a - 1], st.budgets), t.threshold[level], st.budgets))
+        continue;
+      st.Counted(prefixNpv + t.npv[level][a - 1], a);
+    }
+    st.pos[level] = t.alternatives[level];
+  }
+};
+
+template <class K, int D>
+void RunNested(const Frame& f) {
+  const EnumerationTables& t = *f.t;
+  State st{&f,
+           &t,
+           t.levels - 1,
+           t.budgets,
+           f.position,
+           f.bestPosition,
+           *f.bestNpv,
+           *f.dataPointCount,
+           f.checkpointEvery > 0 ? f.checkpointEvery : INT64_MAX};
+  const int nb = t.budgets;
+  const int top = t.levels - D;  // the first of the nested wheels
+  std::int32_t* pos = f.position;
+
+  // Row j holds the partial sums of levels 0..j-1; row 0 is zero.
   alignas(64) float partialUse[kMaxEnumerationLevels + 1][kEnumerationLanes] = {};
   float partialNpv[kMaxEnumerationLevels + 1] = {};
-
-  auto store = [&] {
-    *f.bestNpv = bestNpv;
-    *f.dataPointCount = count;
-  };
 
   int j = 0;
   for (;;) {
     bool cut = false;
-    for (; j < last; ++j) {
+    for (; j < top; ++j) {
       const int a = pos[j] - 1;
       partialNpv[j + 1] = partialNpv[j] + t.npv[j][a];
-      if (!K::Step(partialUse[j], t.use[j][a], t.threshold[j], partialUse[j + 1], budgets)) {
+      const typename K::Vector sum = K::Add(K::Load(partialUse[j], nb), t.use[j][a], nb);
+      K::Store(partialUse[j + 1], sum, nb);
+      if (K::Over(sum, t.threshold[j], nb)) {
         cut = true;
         break;
       }
     }
     if (!cut) {
-      // The last wheel turns through all its remaining alternatives.
-      const typename K::Vector prefix = K::Load(partialUse[last], budgets);
-      const typename K::Vector limit = K::Load(t.threshold[last], budgets);
-      const float prefixNpv = partialNpv[last];
-      const float* npvRow = t.npv[last];
-      for (int a = pos[last]; a >= 1; --a) {
-        if (!K::Fits(prefix, limit, t.use[last][a - 1], budgets)) continue;
-        const float total = prefixNpv + npvRow[a - 1];
-        if (total > bestNpv) {
-          bestNpv = total;
-          for (int k = 0; k < last; ++k) bestPos[k] = pos[k];
-          bestPos[last] = a;
-        }
-        ++count;
-        if (--untilCheckpoint == 0) {
-          untilCheckpoint = f.checkpointEvery;
-          pos[last] = a;
-          store();
-          f.checkpoint(f.context, *f.progress);
-        }
-      }
-      pos[last] = t.alternatives[last];
-      if (last == 0) break;
-      j = last - 1;
+      Nest<K, D>::Turn(st, top, K::Load(partialUse[top], nb), partialNpv[top]);
+      if (top == 0) break;
+      j = top - 1;
     }
     // Advance at level j.
     for (;;) {
       if (--pos[j] >= 1) break;
       pos[j] = t.alternatives[j];
-      if (j == 0) {
-        store();
-        return;
-      }
+      if (j == 0) goto done;
       --j;
     }
   }
-  store();
+done:
+  *f.bestNpv = st.bestNpv;
+  *f.dataPointCount = st.count;
+}
+
+template <class K>
+void Run(const Frame& f) {
+  switch (f.t->levels) {
+    case 1: return RunNested<K, 1>(f);
+    case 2: return RunNested<K, 2>(f);
+    default: return RunNested<K, 3>(f);
+  }
 }
 
 }  // namespace odometer

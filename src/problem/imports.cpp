@@ -76,10 +76,13 @@ void StartProject(ImportRun& r, const Word& name) {
   e.workspaceDirty = 1;
   if (r.c > 0) SaveProject(r.s);
   r.c += 1;
-  // As PROJ starts a new project: a cleared entry (its predetermined choice
-  // included, which named an alternative of whatever project had this number
-  // before) and an empty workspace.
+  // As PROJ starts a new project: a cleared entry and an empty workspace.
+  // The predetermined choice stays with the project number, as users set
+  // choices by number before re-importing; the optimiser ignores, with a
+  // message, one that names no alternative of the new project.
+  const std::int32_t choice = d.predeterminedChoice(r.c);
   d.ClearEntry(r.c);
+  d.predeterminedChoice(r.c) = choice;
   pd.workspace.Clear();
   pd.workspace.npvOption = e.allProjectsNpvOption == 1 ? 1 : 0;
   e.workspaceProject = r.c;

@@ -161,8 +161,8 @@ TEST(Imports, ReplacesTheDirectoryAndKeepsTheProblemDefinition) {
 
   EXPECT_EQ(pd.directory.projectCount, 4);
   EXPECT_EQ(pd.directory.projectName(4), Word("P4"));
-  // A choice made for the old project 2 does not carry over to the new one.
-  EXPECT_EQ(pd.directory.predeterminedChoice(2), 0);
+  // Choices are held by project number and survive the import.
+  EXPECT_EQ(pd.directory.predeterminedChoice(2), 3);
   EXPECT_EQ(pd.definition.periodCount, 2);
   EXPECT_EQ(pd.definition.discountRate, 8.0f);
 }
