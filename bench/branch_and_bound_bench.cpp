@@ -1,1 +1,71 @@
-// Being written (branch and bound helper).
+// The exact method on generated problems: road-shaped ones must be proved
+// within 10 s, tight uncorrelated ones must come within 0.5 % of the bound
+// within 60 s (BB_SECONDS shortens that for a quick run). Each case runs
+// once; the counters show the figures per problem.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "optimise/branch_and_bound.h"
+#include "optimise/heuristic.h"
+#include "problem_generator.h"
+
+namespace qor {
+namespace {
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+}
+
+double HeuristicNpv(const OptimiserState& o, int budgets) {
+  std::vector<std::int32_t> choice;
+  if (!SelectByHeuristic(o, budgets, &choice)) return 0.0;
+  float total = 0.0f;
+  for (int k = 1; k <= o.candidateCount; ++k) total = total + o.Candidate(k, choice[k - 1], 0);
+  return total;
+}
+
+void Solve(benchmark::State& state, const bench::GeneratedProblem& g, double seconds) {
+  ExactOptions options;
+  options.timeLimitSeconds = seconds;
+  ExactResult r;
+  double elapsed = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    r = SolveExactly(*g.state, g.budgets, options);
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(r);
+  }
+  const double heuristic = HeuristicNpv(*g.state, g.budgets);
+  state.counters["proved"] = r.proved;
+  state.counters["nodes"] = static_cast<double>(r.nodes);
+  state.counters["best"] = r.bestNpv;
+  state.counters["bound"] = r.bound;
+  state.counters["gap_pct"] = r.feasible ? 100.0 * (r.bound - r.bestNpv) / r.bestNpv : 100.0;
+  state.counters["heur_below_pct"] =
+      r.feasible ? 100.0 * (r.bestNpv - heuristic) / r.bestNpv : 0.0;
+  state.counters["seconds"] = elapsed;
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void BM_RoadProblem(benchmark::State& state) {
+  const auto g = bench::RoadProblem(static_cast<std::uint64_t>(state.range(0)));
+  Solve(state, g, 10.0);
+}
+BENCHMARK(BM_RoadProblem)->DenseRange(1, 8)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_UncorrelatedTight(benchmark::State& state) {
+  const char* limit = std::getenv("BB_SECONDS");
+  const double seconds = limit != nullptr ? std::atof(limit) : 60.0;
+  const auto g = bench::UncorrelatedProblem(static_cast<std::uint64_t>(state.range(0)));
+  Solve(state, g, seconds);
+}
+BENCHMARK(BM_UncorrelatedTight)->DenseRange(1, 3)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace qor

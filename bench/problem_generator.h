@@ -1,1 +1,138 @@
-// Being written (branch and bound helper).
+// Seeded generators of candidate tables for the exact method's benchmark
+// and tests: problems shaped like a road agency's (400 projects, a
+// do-nothing alternative and treatments of rising cost and falling
+// incremental return at several start years, capital and recurrent budgets
+// over 12 periods) and uncorrelated problems with tight budgets. The same
+// seed gives the same problem on every platform: the random numbers are
+// drawn by hand, not through the standard distributions.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "optimise/optimiser_state.h"
+
+namespace qor::bench {
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  std::uint64_t Next() {  // splitmix64
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  double Uniform(double lo, double hi) {
+    return lo + (hi - lo) * static_cast<double>(Next() >> 11) * 0x1p-53;
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+
+ private:
+  std::uint64_t state_;
+};
+
+struct GeneratedProblem {
+  std::unique_ptr<OptimiserState> state = std::make_unique<OptimiserState>();
+  int budgets = 0;
+};
+
+// 400 projects x 17 alternatives x 2 resources x 12 periods. Alternative 1
+// does nothing (no NPV, routine upkeep that grows as the road wears);
+// alternatives 2..17 are 4 treatments at 4 start years. Bigger treatments
+// cost more capital, return less per unit of extra cost and lower the
+// upkeep for longer; a later start loses NPV. Capital is limited to about
+// 40 % of what every project's best treatment would need, upkeep to a
+// little above the do-nothing level.
+inline GeneratedProblem RoadProblem(std::uint64_t seed, int projects = 400) {
+  constexpr int kPeriods = 12, kTreatments = 4, kStarts = 4;
+  constexpr double kCostFactor[kTreatments] = {1.0, 1.7, 2.6, 3.8};
+  constexpr double kReturn[kTreatments] = {1.6, 2.5, 3.2, 3.6};  // falling increments
+  constexpr int kStartPeriod[kStarts] = {1, 3, 6, 9};
+  Random rng(seed);
+  GeneratedProblem g;
+  OptimiserState& o = *g.state;
+  g.budgets = 2 * kPeriods;
+  o.candidateCount = projects;
+  std::vector<double> bestCapital(kPeriods, 0.0), upkeep(kPeriods, 0.0);
+  for (int k = 1; k <= projects; ++k) {
+    o.candidateProject(k) = k;
+    o.candidateAlternatives(k) = 1 + kTreatments * kStarts;
+    const double cost = 20.0 * std::exp(rng.Uniform(0.0, 3.0));  // 20 .. 400
+    const double quality = rng.Uniform(0.35, 1.4);               // benefit per cost
+    const double wear = rng.Uniform(0.02, 0.09);
+    const double routine = cost * rng.Uniform(0.04, 0.10);
+    auto routineAt = [&](int t) { return routine * (1.0 + wear * (t - 1)); };
+    for (int t = 1; t <= kPeriods; ++t) {
+      o.Candidate(k, 1, kPeriods + t) = static_cast<float>(routineAt(t));
+      upkeep[t - 1] += routineAt(t);
+    }
+    double bestNpv = 0.0;
+    int bestAlt = 1;
+    for (int j = 0; j < kTreatments; ++j) {
+      for (int s = 0; s < kStarts; ++s) {
+        const int a = 2 + j * kStarts + s;
+        const int start = kStartPeriod[s];
+        const double delay = std::pow(0.93, start - 1) - 0.01 * wear * (start - 1) * 10.0;
+        const double npv =
+            cost * (quality * kReturn[j] - kCostFactor[j]) * delay * rng.Uniform(0.9, 1.1);
+        o.Candidate(k, a, 0) = static_cast<float>(npv);
+        const double capital = cost * kCostFactor[j];
+        // The two biggest treatments spread their capital over two periods.
+        if (j >= 2 && start < kPeriods) {
+          o.Candidate(k, a, start) = static_cast<float>(0.6 * capital);
+          o.Candidate(k, a, start + 1) = static_cast<float>(0.4 * capital);
+        } else {
+          o.Candidate(k, a, start) = static_cast<float>(capital);
+        }
+        for (int t = 1; t <= kPeriods; ++t) {
+          const double u = t <= start ? routineAt(t)
+                                      : routine * (1.0 - 0.15 * (j + 1)) *
+                                            (1.0 + 0.3 * wear * (t - start));
+          o.Candidate(k, a, kPeriods + t) = static_cast<float>(u);
+        }
+        if (npv > bestNpv) bestNpv = npv, bestAlt = a;
+      }
+    }
+    for (int t = 1; t <= kPeriods; ++t) bestCapital[t - 1] += o.Candidate(k, bestAlt, t);
+  }
+  double demand = 0.0;
+  for (double c : bestCapital) demand += c;
+  for (int t = 1; t <= kPeriods; ++t) {
+    o.slack(t) = static_cast<float>(0.4 * demand / 6.0);
+    o.slack(kPeriods + t) = static_cast<float>(upkeep[t - 1] * (t <= 2 ? 1.001 : 0.97));
+  }
+  return g;
+}
+
+// Every alternative uses every budget, NPV and uses drawn independently;
+// each slack is half of the candidates' mean use, far below what the
+// highest NPVs would need.
+inline GeneratedProblem UncorrelatedProblem(std::uint64_t seed, int projects = 400,
+                                            int alternatives = 17, int budgets = 24) {
+  Random rng(seed);
+  GeneratedProblem g;
+  OptimiserState& o = *g.state;
+  g.budgets = budgets;
+  o.candidateCount = projects;
+  std::vector<double> mean(budgets, 0.0);
+  for (int k = 1; k <= projects; ++k) {
+    o.candidateProject(k) = k;
+    o.candidateAlternatives(k) = alternatives;
+    for (int a = 1; a <= alternatives; ++a) {
+      o.Candidate(k, a, 0) = static_cast<float>(std::floor(rng.Uniform(0.0, 1000.0)));
+      for (int i = 1; i <= budgets; ++i) {
+        const float u = static_cast<float>(std::floor(rng.Uniform(0.0, 100.0)));
+        o.Candidate(k, a, i) = u;
+        mean[i - 1] += u / alternatives;
+      }
+    }
+  }
+  for (int i = 1; i <= budgets; ++i) o.slack(i) = static_cast<float>(0.5 * mean[i - 1]);
+  return g;
+}
+
+}  // namespace qor::bench

@@ -156,18 +156,17 @@ void ShowCommands(Session& s) {
   }
 
   // The log starts again, empty, in "COM.DAT". Once there, a later SHOW COMM
-  // rewrites it from its start. The first time, the scratch log is deleted
-  // (it would otherwise stay behind after the run, and a later run that
-  // reuses the name would start its log with these lines), and "COM.DAT" must
-  // be new: a file of that name that the log did not make is the user's, and
-  // shutdown deletes the log's file. When it cannot be had, the log goes on
-  // in a fresh scratch file instead.
+  // rewrites it from its start. The first time, the scratch log is kept (it
+  // stays in the working directory after the run; the next run starts it
+  // afresh), and "COM.DAT" must be new: a file of that name that the log did
+  // not make is the user's, and shutdown deletes the log's file. When it
+  // cannot be had, the log goes on in a fresh scratch file instead.
   if (s.commandLogIsComDat) {
     s.channels.Close(kCommandLogChannel, true);
     if (s.channels.Open(kCommandLogChannel, kLogName, OpenStatus::kUnknown)) return;
     s.commandLogIsComDat = false;
   } else {
-    s.channels.Close(kCommandLogChannel, false);
+    s.channels.Close(kCommandLogChannel, true);
     if (s.channels.Open(kCommandLogChannel, kLogName, OpenStatus::kNew)) {
       s.commandLogIsComDat = true;
       return;

@@ -56,13 +56,16 @@ void ShowBanner(Session& s) {
 struct ScratchFile {
   int channel;
   const char* name;
+  OpenStatus status;
 };
+// The recovery file is reused: its checkpoint outlives an interrupted run.
+// The command log starts empty in every run.
 constexpr std::array<ScratchFile, 5> kScratchFiles = {{
-    {kNumberScratch, "FCVT.$$$"},
-    {kProjectStoreChannel, "PRJ.$$$"},
-    {kRecoveryChannel, "RCV.$$$"},
-    {kLineScratch, "SCRATCH.$$$"},
-    {kCommandLogChannel, "COM.$$$"},
+    {kNumberScratch, "FCVT.$$$", OpenStatus::kReuse},
+    {kProjectStoreChannel, "PRJ.$$$", OpenStatus::kReuse},
+    {kRecoveryChannel, "RCV.$$$", OpenStatus::kReuse},
+    {kLineScratch, "SCRATCH.$$$", OpenStatus::kReuse},
+    {kCommandLogChannel, "COM.$$$", OpenStatus::kUnknown},
 }};
 
 // Opens the scratch files in their order; on a failure closes and deletes
@@ -75,7 +78,7 @@ bool OpenScratchFiles(Session& s) {
     std::string error;
     const bool ok = f.channel == kProjectStoreChannel
                         ? OpenProjectStore(s) || (error = "cannot be created", false)
-                        : s.channels.Open(f.channel, f.name, OpenStatus::kReuse, &error);
+                        : s.channels.Open(f.channel, f.name, f.status, &error);
     if (!ok) {
       if (f.channel == kProjectStoreChannel && s.channels.IsOpen(kProjectStoreChannel)) {
         s.channels.Close(kProjectStoreChannel, false);

@@ -1,1 +1,648 @@
-// Being written (branch and bound helper).
+#include "optimise/branch_and_bound.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "interpreter/channels.h"
+#include "interpreter/output.h"
+#include "interpreter/session.h"
+#include "optimise/heuristic.h"
+#include "problem/project_store.h"
+
+namespace qor {
+namespace {
+
+const Layout kProved(R"t((' ','OPTIMUM PROVED AFTER ',I11,' NODES SEARCHED',/))t");
+const Layout kStopped(
+    R"t((' ','SEARCH STOPPED: BEST NPV = ',F15.2,', BOUND = ',F15.2,', GAP = ',F8.3,' PERCENT',/))t");
+const Layout kNoneFits(R"t((' ','NO SELECTION FITS EVERY BUDGET: NO ALTERNATIVE IS CHOSEN',/))t");
+const Layout kStoppedNoneFound(
+    R"t((' ','SEARCH STOPPED BEFORE A SELECTION THAT FITS EVERY BUDGET WAS FOUND',/))t");
+const Layout kNotFinite(
+    R"t((' ','*** CANDIDATE FIGURES ARE NOT ALL FINITE NUMBERS ***',/,' ','*** NO OPTIMIZATION WILL BE DONE ***',/))t");
+
+constexpr int kAlt = kMaxAlternatives;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// One rounding of a binary32 operation: at most half an ulp, 2^-24 relative.
+constexpr double kUnit = 0x1p-24;
+
+using Clock = std::chrono::steady_clock;
+
+// The binary32 test of the enumeration: sums in candidate order, the
+// complete sums against the slack. choice[k] is 1-based for k = 1..K.
+bool FitsExactly(const OptimiserState& o, int K, int m, const std::int32_t* choice,
+                 float* total) {
+  float npv = 0.0f;
+  float use[kMaxBudgets] = {};
+  for (int k = 0; k < K; ++k) {
+    const float* row = o.candidateTable[k][choice[k + 1] - 1];
+    npv = npv + row[0];
+    for (int i = 0; i < m; ++i) use[i] = use[i] + row[i + 1];
+  }
+  for (int i = 0; i < m; ++i)
+    if (use[i] > o.slack(i + 1)) return false;
+  *total = npv;
+  return true;
+}
+
+// The enumeration visits the lexicographically greatest of equal totals
+// first.
+bool LexGreater(const std::int32_t* a, const std::int32_t* b, int K) {
+  for (int k = 1; k <= K; ++k)
+    if (a[k] != b[k]) return a[k] > b[k];
+  return false;
+}
+
+// Largest error of a binary32 sum in candidate order, whatever the choice:
+// each addition rounds by at most kUnit times the magnitude of its result,
+// and the j-th partial sum is at most the sum of the first j largest
+// magnitudes (the factor covers the growth of those bounds by rounding).
+double SumErrorBound(const std::vector<double>& largest) {
+  double prefix = 0.0, error = 0.0;
+  for (double v : largest) {
+    prefix += v;
+    error += prefix;
+  }
+  return error * kUnit * 1.01 + 1e-9 * (prefix + 1.0);
+}
+
+class Solver {
+ public:
+  Solver(const OptimiserState& o, int m, const ExactOptions& options)
+      : o_(o), K_(o.candidateCount), m_(m), options_(options) {}
+
+  ExactResult Run();
+
+ private:
+  struct TrailEntry {
+    int k;
+    std::uint32_t mask;
+    int fixed;
+  };
+  struct Child {
+    double bound;
+    int a;
+  };
+
+  bool Prepare();
+  double* W(int k, int a) { return &w_[(static_cast<std::size_t>(k) * kAlt + a) * m_]; }
+  double P(int k, int a) const { return p_[static_cast<std::size_t>(k) * kAlt + a]; }
+  bool Prunes(double bound) const { return haveBest_ && bound + errNpv_ < best_; }
+
+  void Fix(int d, int k, int a);
+  void Remove(int k, int a);
+  void Undo(std::size_t mark);
+  bool Propagate(int d, bool* changed);
+  double Evaluate(int d, const double* lambda, double* g);
+  double Bound(int d, int iterations);
+  bool ReducedCostFix(int d, double bound);
+  void TrySelection(const std::int32_t* choice);
+  void TryLagrangianSelection();
+  void ImproveBySwitches();
+  void Search(int d);
+  bool CheckStop(int d);
+  double OpenBound(int d) const;
+
+  const OptimiserState& o_;
+  const int K_, m_;
+  const ExactOptions& options_;
+
+  // The problem in double: NPV p_[k*17+a], use w_[(k*17+a)*m+i], and the
+  // capacities: slack widened by the largest rounding of a use sum.
+  std::vector<int> count_;
+  std::vector<double> p_, w_, cap_;
+  double errNpv_ = 0.0;
+
+  // Search state. allowed_[k]: bit a set while alternative a may be taken;
+  // fixed_[k]: the alternative, or -1 while k is free.
+  std::vector<std::uint32_t> allowed_;
+  std::vector<int> fixed_;
+  std::vector<TrailEntry> trail_;
+  int freeCount_ = 0;
+  // Per depth: the use and NPV of the fixed candidates, the multipliers,
+  // and for the stopping bound the best unexplored sibling and the node's
+  // own bound.
+  std::vector<double> fixedUse_, fixedNpv_, lambda_;
+  std::vector<double> nextSibling_, nodeBound_;
+  // Scratch of the last evaluation: reduced profits, the best allowed
+  // alternative and its reduced profit per candidate.
+  std::vector<double> rp_, bestRp_;
+  std::vector<int> argmax_;
+  std::vector<double> minUse_;  // K*m scratch of Propagate
+
+  bool haveBest_ = false;
+  float best_ = 0.0f;
+  std::vector<std::int32_t> bestChoice_, scratchChoice_;
+
+  long long nodes_ = 0;
+  bool stopped_ = false;
+  double stopBound_ = -kInf;
+  Clock::time_point start_, nextProgress_;
+};
+
+bool Solver::Prepare() {
+  count_.assign(K_, 0);
+  p_.assign(static_cast<std::size_t>(K_) * kAlt, 0.0);
+  w_.assign(static_cast<std::size_t>(K_) * kAlt * m_, 0.0);
+  std::vector<double> largestNpv(K_, 0.0);
+  std::vector<std::vector<double>> largestUse(m_, std::vector<double>(K_, 0.0));
+  for (int k = 0; k < K_; ++k) {
+    count_[k] = std::clamp<int>(o_.candidateAlternatives(k + 1), 0, kAlt);
+    for (int a = 0; a < count_[k]; ++a) {
+      const float* row = o_.candidateTable[k][a];
+      for (int i = 0; i <= m_; ++i)
+        if (!std::isfinite(row[i])) return false;
+      p_[k * kAlt + a] = row[0];
+      largestNpv[k] = std::max(largestNpv[k], std::fabs(static_cast<double>(row[0])));
+      for (int i = 0; i < m_; ++i) {
+        W(k, a)[i] = row[i + 1];
+        largestUse[i][k] = std::max(largestUse[i][k], std::fabs(static_cast<double>(row[i + 1])));
+      }
+    }
+  }
+  cap_.assign(m_, 0.0);
+  for (int i = 0; i < m_; ++i) {
+    if (!std::isfinite(o_.slack(i + 1))) return false;
+    cap_[i] = static_cast<double>(o_.slack(i + 1)) + SumErrorBound(largestUse[i]);
+  }
+  errNpv_ = SumErrorBound(largestNpv);
+
+  allowed_.assign(K_, 0);
+  fixed_.assign(K_, -1);
+  for (int k = 0; k < K_; ++k) allowed_[k] = (1u << count_[k]) - 1u;
+  freeCount_ = K_;
+  const std::size_t levels = static_cast<std::size_t>(K_) + 2;
+  fixedUse_.assign(levels * m_, 0.0);
+  fixedNpv_.assign(levels, 0.0);
+  lambda_.assign(levels * m_, 0.0);
+  nextSibling_.assign(levels, -kInf);
+  nodeBound_.assign(levels, -kInf);
+  rp_.assign(static_cast<std::size_t>(K_) * kAlt, 0.0);
+  bestRp_.assign(K_, 0.0);
+  argmax_.assign(K_, 0);
+  minUse_.assign(static_cast<std::size_t>(K_) * m_, 0.0);
+  bestChoice_.assign(K_ + 1, 0);
+  scratchChoice_.assign(K_ + 1, 0);
+  return true;
+}
+
+void Solver::Fix(int d, int k, int a) {
+  trail_.push_back({k, allowed_[k], fixed_[k]});
+  allowed_[k] = 1u << a;
+  fixed_[k] = a;
+  --freeCount_;
+  double* use = &fixedUse_[static_cast<std::size_t>(d) * m_];
+  const double* wa = W(k, a);
+  for (int i = 0; i < m_; ++i) use[i] += wa[i];
+  fixedNpv_[d] += P(k, a);
+}
+
+void Solver::Remove(int k, int a) {
+  trail_.push_back({k, allowed_[k], fixed_[k]});
+  allowed_[k] &= ~(1u << a);
+}
+
+// The fixed sums live per depth, so undoing only restores the masks.
+void Solver::Undo(std::size_t mark) {
+  while (trail_.size() > mark) {
+    const TrailEntry& e = trail_.back();
+    if (fixed_[e.k] >= 0 && e.fixed < 0) ++freeCount_;
+    allowed_[e.k] = e.mask;
+    fixed_[e.k] = e.fixed;
+    trail_.pop_back();
+  }
+}
+
+// Removes every alternative that cannot fit even with every other free
+// candidate at its least use, and fixes candidates left with one. False
+// when the node holds no selection that can fit.
+bool Solver::Propagate(int d, bool* changed) {
+  double* use = &fixedUse_[static_cast<std::size_t>(d) * m_];
+  for (;;) {
+    double residual[kMaxBudgets];
+    for (int i = 0; i < m_; ++i) residual[i] = cap_[i] - use[i];
+    for (int k = 0; k < K_; ++k) {
+      if (fixed_[k] >= 0) continue;
+      double* mn = &minUse_[static_cast<std::size_t>(k) * m_];
+      for (int i = 0; i < m_; ++i) mn[i] = kInf;
+      for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+        const double* wa = W(k, __builtin_ctz(bits));
+        for (int i = 0; i < m_; ++i) mn[i] = std::min(mn[i], wa[i]);
+      }
+      for (int i = 0; i < m_; ++i) residual[i] -= mn[i];
+    }
+    for (int i = 0; i < m_; ++i)
+      if (residual[i] < 0.0) return false;
+    bool again = false;
+    for (int k = 0; k < K_; ++k) {
+      if (fixed_[k] >= 0) continue;
+      const double* mn = &minUse_[static_cast<std::size_t>(k) * m_];
+      for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+        const int a = __builtin_ctz(bits);
+        const double* wa = W(k, a);
+        for (int i = 0; i < m_; ++i) {
+          if (wa[i] - mn[i] > residual[i]) {
+            Remove(k, a);
+            again = true;
+            break;
+          }
+        }
+      }
+      if (allowed_[k] == 0) return false;
+      if ((allowed_[k] & (allowed_[k] - 1)) == 0) {
+        Fix(d, k, __builtin_ctz(allowed_[k]));
+        again = true;
+      }
+    }
+    if (!again) return true;
+    *changed = true;
+  }
+}
+
+// The Lagrangian bound at lambda over the node's free candidates; g gets
+// the subgradient (capacity left minus the use of the best alternatives).
+double Solver::Evaluate(int d, const double* lambda, double* g) {
+  const double* use = &fixedUse_[static_cast<std::size_t>(d) * m_];
+  double value = fixedNpv_[d];
+  for (int i = 0; i < m_; ++i) {
+    g[i] = cap_[i] - use[i];
+    value += lambda[i] * g[i];
+  }
+  for (int k = 0; k < K_; ++k) {
+    if (fixed_[k] >= 0) continue;
+    double best = -kInf;
+    int arg = -1;
+    for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
+      const double* wa = W(k, a);
+      double r = P(k, a);
+      for (int i = 0; i < m_; ++i) r -= lambda[i] * wa[i];
+      rp_[k * kAlt + a] = r;
+      // Ties go to the higher alternative, as the enumeration prefers.
+      if (r >= best) best = r, arg = a;
+    }
+    bestRp_[k] = best;
+    argmax_[k] = arg;
+    value += best;
+    const double* wa = W(k, arg);
+    for (int i = 0; i < m_; ++i) g[i] -= wa[i];
+  }
+  return value;
+}
+
+// Projected subgradient with Polyak steps towards the incumbent's total
+// (or a little below the bound while there is none). Leaves the best
+// multipliers in lambda_ at depth d and the scratch evaluated at them.
+double Solver::Bound(int d, int iterations) {
+  double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
+  double g[kMaxBudgets], bestLambda[kMaxBudgets], trial[kMaxBudgets];
+  double value = Evaluate(d, lambda, g);
+  double best = value;
+  std::copy(lambda, lambda + m_, bestLambda);
+  double step = 1.0;
+  int sinceBetter = 0;
+  const int patience = iterations > 100 ? 20 : 3;
+  for (int it = 0; it < iterations && !Prunes(best); ++it) {
+    double norm = 0.0;
+    for (int i = 0; i < m_; ++i) {
+      if (lambda[i] <= 0.0 && g[i] > 0.0) g[i] = 0.0;  // projected
+      norm += g[i] * g[i];
+    }
+    if (norm == 0.0) break;  // the relaxation's solution fits: optimal multipliers
+    const double target =
+        haveBest_ ? static_cast<double>(best_) - errNpv_ : best - 0.05 * (std::fabs(best) + 1.0);
+    const double t = step * std::max(value - target, 1e-12 * (std::fabs(value) + 1.0)) / norm;
+    for (int i = 0; i < m_; ++i) trial[i] = std::max(0.0, lambda[i] - t * g[i]);
+    std::copy(trial, trial + m_, lambda);
+    value = Evaluate(d, lambda, g);
+    if (value < best - 1e-12 * std::fabs(best)) {
+      best = value;
+      std::copy(lambda, lambda + m_, bestLambda);
+      sinceBetter = 0;
+    } else if (++sinceBetter >= patience) {
+      step *= 0.5;
+      sinceBetter = 0;
+      if (step < 1e-4) break;
+    }
+  }
+  std::copy(bestLambda, bestLambda + m_, lambda);
+  return Evaluate(d, lambda, g);
+}
+
+// Removes the alternatives whose reduced cost alone puts them below the
+// incumbent; true when any was removed.
+bool Solver::ReducedCostFix(int d, double bound) {
+  if (!haveBest_) return false;
+  bool changed = false;
+  for (int k = 0; k < K_; ++k) {
+    if (fixed_[k] >= 0) continue;
+    for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
+      if (Prunes(bound - (bestRp_[k] - rp_[k * kAlt + a]))) {
+        Remove(k, a);
+        changed = true;
+      }
+    }
+    if ((allowed_[k] & (allowed_[k] - 1)) == 0) Fix(d, k, __builtin_ctz(allowed_[k]));
+  }
+  return changed;
+}
+
+void Solver::TrySelection(const std::int32_t* choice) {
+  float total;
+  if (!FitsExactly(o_, K_, m_, choice, &total)) return;
+  if (haveBest_ && !(total > best_ || (total == best_ && LexGreater(choice, bestChoice_.data(), K_))))
+    return;
+  haveBest_ = true;
+  best_ = total;
+  std::copy(choice, choice + K_ + 1, bestChoice_.begin());
+}
+
+// The relaxation's own selection at the last evaluated multipliers.
+void Solver::TryLagrangianSelection() {
+  scratchChoice_[0] = 0;
+  for (int k = 0; k < K_; ++k) scratchChoice_[k + 1] = (fixed_[k] >= 0 ? fixed_[k] : argmax_[k]) + 1;
+  const float before = best_;
+  const bool had = haveBest_;
+  TrySelection(scratchChoice_.data());
+  if (haveBest_ && (!had || best_ != before)) ImproveBySwitches();
+}
+
+// Single switches of the incumbent that raise its total and still fit,
+// the best first, until none does. Candidates are screened in double; the
+// incumbent changes only through the binary32 test.
+void Solver::ImproveBySwitches() {
+  if (!haveBest_) return;
+  std::vector<std::int32_t> choice(bestChoice_);
+  for (int round = 0; round < 10 * K_ + 10; ++round) {
+    double use[kMaxBudgets] = {};
+    for (int k = 0; k < K_; ++k) {
+      const double* wa = W(k, choice[k + 1] - 1);
+      for (int i = 0; i < m_; ++i) use[i] += wa[i];
+    }
+    double bestGain = 0.0;
+    int bestK = -1, bestA = -1;
+    for (int k = 0; k < K_; ++k) {
+      const int cur = choice[k + 1] - 1;
+      const double* wc = W(k, cur);
+      for (int a = 0; a < count_[k]; ++a) {
+        const double gain = P(k, a) - P(k, cur);
+        if (!(gain > bestGain)) continue;
+        const double* wa = W(k, a);
+        bool fits = true;
+        for (int i = 0; i < m_ && fits; ++i) fits = use[i] - wc[i] + wa[i] <= cap_[i];
+        if (fits) bestGain = gain, bestK = k, bestA = a;
+      }
+    }
+    if (bestK < 0) return;
+    const std::int32_t old = choice[bestK + 1];
+    choice[bestK + 1] = bestA + 1;
+    const float before = best_;
+    TrySelection(choice.data());
+    if (best_ == before) {
+      // The widened capacities let through a switch that does not fit in
+      // binary32 (or gains nothing there): stop rather than loop.
+      choice[bestK + 1] = old;
+      return;
+    }
+  }
+}
+
+double Solver::OpenBound(int d) const {
+  double bound = nodeBound_[d];
+  for (int j = 0; j <= d; ++j) bound = std::max(bound, nextSibling_[j]);
+  return bound;
+}
+
+bool Solver::CheckStop(int d) {
+  if (stopped_) return true;
+  const bool interrupted = options_.stop != nullptr && *options_.stop != 0;
+  const auto now = Clock::now();
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  if (interrupted || (options_.timeLimitSeconds > 0.0 && seconds >= options_.timeLimitSeconds)) {
+    stopped_ = true;
+    stopBound_ = OpenBound(d);
+    return true;
+  }
+  if (options_.progress != nullptr && now >= nextProgress_) {
+    nextProgress_ = now + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(options_.progressSeconds));
+    ExactProgress p;
+    p.nodes = nodes_;
+    p.haveBest = haveBest_;
+    p.bestNpv = best_;
+    p.bound = std::max(OpenBound(d) + errNpv_, haveBest_ ? static_cast<double>(best_) : -kInf);
+    p.seconds = seconds;
+    options_.progress(options_.context, p);
+  }
+  return false;
+}
+
+// One node at depth d: the fixed sums at depth d already hold the
+// branching choice; nodeBound_[d] holds the parent's bound for it.
+void Solver::Search(int d) {
+  ++nodes_;
+  nextSibling_[d] = -kInf;
+  if (CheckStop(d)) return;
+  const std::size_t mark = trail_.size();
+  bool changed = false;
+  int iterations = d == 0 ? 3000 : 12;
+  double bound = -kInf;
+  for (;;) {
+    if (!Propagate(d, &changed)) return Undo(mark);
+    bound = Bound(d, iterations);
+    iterations = 0;
+    nodeBound_[d] = std::min(nodeBound_[d], bound);
+    if (Prunes(bound) || bound == -kInf) return Undo(mark);
+    TryLagrangianSelection();
+    if (Prunes(bound)) return Undo(mark);
+    if (!ReducedCostFix(d, bound)) break;
+  }
+  if (freeCount_ == 0) {
+    scratchChoice_[0] = 0;
+    for (int k = 0; k < K_; ++k) scratchChoice_[k + 1] = fixed_[k] + 1;
+    TrySelection(scratchChoice_.data());
+    return Undo(mark);
+  }
+
+  // Branch on the most ambiguous free candidate: the one whose second-best
+  // alternative is nearest the best in reduced profit.
+  int k = -1;
+  double nearest = kInf;
+  for (int j = 0; j < K_; ++j) {
+    if (fixed_[j] >= 0) continue;
+    double second = kInf;
+    for (std::uint32_t bits = allowed_[j]; bits != 0; bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
+      if (a != argmax_[j]) second = std::min(second, bestRp_[j] - rp_[j * kAlt + a]);
+    }
+    if (second < nearest) nearest = second, k = j;
+  }
+  Child children[kAlt];
+  int n = 0;
+  for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+    const int a = __builtin_ctz(bits);
+    children[n++] = {bound - (bestRp_[k] - rp_[k * kAlt + a]), a};
+  }
+  std::sort(children, children + n, [](const Child& x, const Child& y) {
+    return x.bound != y.bound ? x.bound > y.bound : x.a > y.a;
+  });
+  const double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
+  for (int c = 0; c < n; ++c) {
+    if (Prunes(children[c].bound)) break;  // the rest are lower still
+    nextSibling_[d] = c + 1 < n ? children[c + 1].bound : -kInf;
+    std::copy(&fixedUse_[static_cast<std::size_t>(d) * m_],
+              &fixedUse_[static_cast<std::size_t>(d) * m_] + m_,
+              &fixedUse_[static_cast<std::size_t>(d + 1) * m_]);
+    fixedNpv_[d + 1] = fixedNpv_[d];
+    std::copy(lambda, lambda + m_, &lambda_[static_cast<std::size_t>(d + 1) * m_]);
+    nodeBound_[d + 1] = children[c].bound;
+    const std::size_t childMark = trail_.size();
+    Fix(d + 1, k, children[c].a);
+    Search(d + 1);
+    Undo(childMark);
+    if (stopped_) break;
+  }
+  nextSibling_[d] = -kInf;
+  Undo(mark);
+}
+
+ExactResult Solver::Run() {
+  ExactResult r;
+  if (K_ == 0) {
+    r.feasible = r.proved = true;
+    return r;
+  }
+  if (!Prepare()) {
+    r.finite = false;
+    return r;
+  }
+  start_ = Clock::now();
+  nextProgress_ = start_ + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(options_.progressSeconds));
+
+  // First incumbent: the heuristic's selection, improved by single switches.
+  std::vector<std::int32_t> greedy;
+  if (SelectByHeuristic(o_, m_, &greedy) && static_cast<int>(greedy.size()) == K_) {
+    scratchChoice_[0] = 0;
+    bool valid = true;
+    for (int k = 0; k < K_; ++k) {
+      scratchChoice_[k + 1] = greedy[k];
+      valid = valid && greedy[k] >= 1 && greedy[k] <= count_[k];
+    }
+    if (valid) TrySelection(scratchChoice_.data());
+    ImproveBySwitches();
+  }
+
+  nodeBound_[0] = kInf;
+  Search(0);
+
+  r.nodes = nodes_;
+  r.proved = !stopped_;
+  r.feasible = haveBest_;
+  if (haveBest_) {
+    r.bestNpv = best_;
+    std::copy(bestChoice_.begin(), bestChoice_.end(), r.choice.begin());
+  }
+  if (r.proved) {
+    r.bound = haveBest_ ? best_ : -kInf;
+  } else {
+    r.bound = std::max(stopBound_ + errNpv_, haveBest_ ? static_cast<double>(best_) : -kInf);
+  }
+  return r;
+}
+
+// Ctrl-C during the search: the one flag a signal handler may set.
+volatile std::sig_atomic_t interruptRequested = 0;
+extern "C" void OnInterrupt(int) { interruptRequested = 1; }
+
+struct ProgressLine {
+  bool shown = false;
+};
+
+void ShowProgress(void* context, const ExactProgress& p) {
+  auto* line = static_cast<ProgressLine*>(context);
+  char text[160];
+  int n;
+  if (p.haveBest) {
+    const double gap = p.bound > p.bestNpv && p.bestNpv != 0.0f
+                           ? 100.0 * (p.bound - p.bestNpv) / std::fabs(p.bestNpv)
+                           : 0.0;
+    n = std::snprintf(text, sizeof text,
+                      "\r\033[K%lld nodes  best %.2f  bound %.2f  gap %.3f%%  %.1f s", p.nodes,
+                      static_cast<double>(p.bestNpv), p.bound, gap, p.seconds);
+  } else {
+    n = std::snprintf(text, sizeof text, "\r\033[K%lld nodes  no fitting selection yet  %.1f s",
+                      p.nodes, p.seconds);
+  }
+  if (n > 0 && ::write(2, text, static_cast<std::size_t>(std::min<int>(n, sizeof text - 1))) > 0)
+    line->shown = true;
+}
+
+}  // namespace
+
+ExactResult SolveExactly(const OptimiserState& o, int budgets, const ExactOptions& options) {
+  Solver solver(o, std::clamp(budgets, 1, kMaxBudgets), options);
+  return solver.Run();
+}
+
+void RecordExactResult(Session& s, const ExactResult& r) {
+  const OptimiserState& o = s.optimiser;
+  if (!r.finite) {
+    Write(s, kTerminal, kNotFinite);
+    s.optimiser.optimisationFailed = 1;
+    return;
+  }
+  if (r.feasible) {
+    for (int k = 1; k <= o.candidateCount; ++k) RecordChoice(s, o.candidateProject(k), r.choice[k]);
+  }
+  constexpr long long kShownMax = std::numeric_limits<std::int32_t>::max();
+  if (r.proved && r.feasible) {
+    Write(s, kTerminal, kProved, {static_cast<std::int32_t>(std::min(r.nodes, kShownMax))});
+  } else if (r.proved) {
+    Write(s, kTerminal, kNoneFits);
+  } else if (r.feasible) {
+    const double bound = std::max(r.bound, static_cast<double>(r.bestNpv));
+    const double gap =
+        r.bestNpv != 0.0f ? 100.0 * (bound - r.bestNpv) / std::fabs(r.bestNpv) : 0.0;
+    Write(s, kTerminal, kStopped,
+          {r.bestNpv, static_cast<float>(bound), static_cast<float>(gap)});
+  } else {
+    Write(s, kTerminal, kStoppedNoneFound);
+  }
+}
+
+void ExactSelection(Session& s, double timeLimitSeconds) {
+  if (s.optimiser.candidateCount == 0) return;
+  const ProblemDefinition& d = s.problem.definition;
+  ProgressLine line;
+  ExactOptions options;
+  options.timeLimitSeconds = timeLimitSeconds;
+  options.stop = &interruptRequested;
+  if (::isatty(2)) {
+    options.progress = &ShowProgress;
+    options.context = &line;
+  }
+  interruptRequested = 0;
+  struct sigaction action = {}, previous = {};
+  action.sa_handler = &OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  const bool installed = ::sigaction(SIGINT, &action, &previous) == 0;
+  const ExactResult r = SolveExactly(s.optimiser, d.resourceCount * d.periodCount, options);
+  if (installed) ::sigaction(SIGINT, &previous, nullptr);
+  interruptRequested = 0;
+  if (line.shown && ::write(2, "\r\033[K", 4) < 0) {
+    // Nothing to do: the progress line is only a courtesy.
+  }
+  RecordExactResult(s, r);
+}
+
+}  // namespace qor

@@ -29,26 +29,26 @@ struct Avx2Kernel {
   struct Vector {
     __m256 r[V];
   };
-  static inline Vector Load(const float* p, int) {
+  [[gnu::always_inline]] static inline Vector Load(const float* p, int) {
     Vector v;
 #pragma GCC unroll 4
     for (int k = 0; k < V; ++k) v.r[k] = _mm256_load_ps(p + 8 * k);
     return v;
   }
-  static inline Vector Add(const Vector& v, const float* use, int) {
+  [[gnu::always_inline]] static inline Vector Add(const Vector& v, const float* use, int) {
     Vector sum;
 #pragma GCC unroll 4
     for (int k = 0; k < V; ++k) sum.r[k] = _mm256_add_ps(v.r[k], _mm256_load_ps(use + 8 * k));
     return sum;
   }
-  static inline bool Over(const Vector& v, const float* limit, int) {
+  [[gnu::always_inline]] static inline bool Over(const Vector& v, const float* limit, int) {
     __m256 over = _mm256_cmp_ps(v.r[0], _mm256_load_ps(limit), _CMP_GT_OQ);
 #pragma GCC unroll 4
     for (int k = 1; k < V; ++k)
       over = _mm256_or_ps(over, _mm256_cmp_ps(v.r[k], _mm256_load_ps(limit + 8 * k), _CMP_GT_OQ));
     return _mm256_testz_ps(over, over) == 0;
   }
-  static inline void Store(float* p, const Vector& v, int) {
+  [[gnu::always_inline]] static inline void Store(float* p, const Vector& v, int) {
 #pragma GCC unroll 4
     for (int k = 0; k < V; ++k) _mm256_store_ps(p + 8 * k, v.r[k]);
   }

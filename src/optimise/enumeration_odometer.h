@@ -47,7 +47,7 @@ struct State {
   std::int64_t untilCheckpoint;
 
   // A complete fitting combination with the last wheel at a.
-  inline void Counted(float total, int a) {
+  [[gnu::always_inline]] inline void Counted(float total, int a) {
     if (total > bestNpv) {
       bestNpv = total;
       for (int k = 0; k < last; ++k) bestPos[k] = pos[k];
@@ -68,7 +68,7 @@ struct State {
 // prefix that fits as far as it goes.
 template <class K, int D>
 struct Nest {
-  static inline void Turn(State& st, int level, const typename K::Vector& prefix, float prefixNpv) {
+  [[gnu::always_inline]] static inline void Turn(State& st, int level, const typename K::Vector& prefix, float prefixNpv) {
     const EnumerationTables& t = *st.t;
     for (int a = st.pos[level]; a >= 1; --a) {
       const typename K::Vector sum = K::Add(prefix, t.use[level][a - 1], st.budgets);
@@ -82,7 +82,7 @@ struct Nest {
 
 template <class K>
 struct Nest<K, 1> {
-  static inline void Turn(State& st, int level, const typename K::Vector& prefix, float prefixNpv) {
+  [[gnu::always_inline]] static inline void Turn(State& st, int level, const typename K::Vector& prefix, float prefixNpv) {
     const EnumerationTables& t = *st.t;
     for (int a = st.pos[level]; a >= 1; --a) {
       if (K::Over(K::Add(prefix, t.use[level][a - 1], st.budgets), t.threshold[level], st.budgets))

@@ -54,7 +54,8 @@ TEST(CommandFiles, ShowCommandsStartsTheLogAgainEachTime) {
   ASSERT_TRUE(f.s.channels.Open(kCommandLogChannel, "COM.$$$", OpenStatus::kReuse));
   f.s.channels.Write(kCommandLogChannel, Records{{" FIRST"}, false});
   ShowCommands(f.s);
-  EXPECT_FALSE(f.env.HasFile("COM.$$$"));
+  // The first log stays behind; the log goes on in COM.DAT.
+  EXPECT_TRUE(f.env.HasFile("COM.$$$"));
   EXPECT_TRUE(f.s.commandLogIsComDat);
   f.s.channels.Write(kCommandLogChannel, Records{{" SECOND"}, false});
   ShowCommands(f.s);
