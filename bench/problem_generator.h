@@ -45,8 +45,9 @@ struct GeneratedProblem {
 // alternatives 2..17 are 4 treatments at 4 start years. Bigger treatments
 // cost more capital, return less per unit of extra cost and lower the
 // upkeep for longer; a later start loses NPV. Capital is limited to about
-// 40 % of what every project's best treatment would need, upkeep to a
-// little above the do-nothing level.
+// a fifth of what every project's best treatment would need in each
+// period, upkeep to the do-nothing level in the first two periods and a
+// little below it later.
 inline GeneratedProblem RoadProblem(std::uint64_t seed, int projects = 400) {
   constexpr int kPeriods = 12, kTreatments = 4, kStarts = 4;
   constexpr double kCostFactor[kTreatments] = {1.0, 1.7, 2.6, 3.8};
@@ -102,8 +103,8 @@ inline GeneratedProblem RoadProblem(std::uint64_t seed, int projects = 400) {
   double demand = 0.0;
   for (double c : bestCapital) demand += c;
   for (int t = 1; t <= kPeriods; ++t) {
-    o.slack(t) = static_cast<float>(0.4 * demand / 6.0);
-    o.slack(kPeriods + t) = static_cast<float>(upkeep[t - 1] * (t <= 2 ? 1.001 : 0.97));
+    o.slack(t) = static_cast<float>(0.4 * demand / 2.0);
+    o.slack(kPeriods + t) = static_cast<float>(upkeep[t - 1] * (t <= 2 ? 1.001 : 0.99));
   }
   return g;
 }

@@ -32,11 +32,23 @@ void EvaluateAlternative(Session& s, int a) {
   float factor = 1.0f;
   int t = 1;
   // endYear bounds the walk like the year count n does; the walk also ends
-  // after the alternative's last year.
-  for (std::int32_t y = horizonStart; y <= endYear; ++y) {
+  // after the alternative's last year. Years are 32-bit but their
+  // differences need not be.
+  const std::int64_t firstYear = w.firstYear(a);
+  for (std::int64_t y = horizonStart; y <= endYear; ++y) {
     if (y > lastYear) break;
-    const std::int32_t k = y - w.firstYear(a) + 1;
-    const std::int32_t m = (k >= 1 && k <= kMaxYears) ? w.yearRow(a, k) : 0;
+    if (y < firstYear) {
+      // Years before the alternative's first only advance the factor. The
+      // gap can be very long for odd data; once the factor stops changing
+      // (it reached infinity, zero or stays at one) the rest of the gap
+      // cannot change it, so the walk jumps to the first year.
+      const float next = factor * growth;
+      if (next == factor || next != next) y = firstYear - 1;
+      factor = next;
+      continue;
+    }
+    const std::int64_t k = y - firstYear + 1;
+    const std::int32_t m = k <= kMaxYears ? w.yearRow(a, static_cast<int>(k)) : 0;
     if (m <= 0 || m > kMaxYears) {  // no data that year (a row number beyond the table is none)
       factor = factor * growth;
       continue;
