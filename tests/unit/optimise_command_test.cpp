@@ -1,0 +1,103 @@
+// The OPTI command end to end in one session: the automatic choice of
+// method, the transcript copy of the report, and the lifetime of the
+// predetermined choices.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interpreter/session.h"
+#include "interpreter/startup.h"
+#include "test_env.h"
+
+namespace qor {
+namespace {
+
+struct OptiSession {
+  TestEnv env;
+  std::unique_ptr<Session> s = std::make_unique<Session>(env);
+
+  void Type(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) env.AddInput(line);
+  }
+  // A problem with one project per entry of counts, each with that many
+  // alternatives and no yearly data (every alternative fits).
+  void Problem(const std::vector<int>& counts) {
+    Type({"TIME PERI 2000 2001", "CAPI 100"});
+    for (std::size_t p = 0; p < counts.size(); ++p) {
+      Type({"PROJ P" + std::to_string(p + 1) + " MAIN"});
+      for (int a = 1; a <= counts[p]; ++a) Type({"ALTE A" + std::to_string(a)});
+    }
+  }
+  const std::string& Finish() {
+    Type({"BYE"});
+    RunProgram(*s, 1);
+    return env.output();
+  }
+};
+
+TEST(OptimiseCommand, AutomaticChoiceSwitchesToTheHeuristicAtTwoMillion) {
+  struct Case {
+    std::vector<int> counts;
+    const char* method;
+  };
+  const Case cases[] = {
+      {{10, 10, 10, 10, 10, 10, 2}, "VELK"},  // exactly 2,000,000
+      {{17, 17, 17, 17, 17}, "TOTE"},         // 1,419,857
+      {{17, 17, 17, 17, 17, 17, 1}, "VELK"},  // a single alternative still counts
+  };
+  for (const Case& c : cases) {
+    OptiSession run;
+    run.Problem(c.counts);
+    run.Type({"OPTI"});
+    const std::string& out = run.Finish();
+    EXPECT_NE(out.find(std::string("SOLUTION (METHOD ") + c.method + ")"), std::string::npos)
+        << c.counts.size() << " projects";
+  }
+}
+
+TEST(OptimiseCommand, LaterOptionOverridesAndMethodWordFollows) {
+  OptiSession run;
+  run.Problem({2, 2});
+  run.Type({"OPTI TOTE VELK", "OPTI VELK TOTE"});
+  const std::string& out = run.Finish();
+  const std::size_t velk = out.find("METHOD VELK");
+  const std::size_t tote = out.find("METHOD TOTE");
+  ASSERT_NE(velk, std::string::npos);
+  ASSERT_NE(tote, std::string::npos);
+  EXPECT_LT(velk, tote);
+  EXPECT_EQ(run.s->problem.solution.lastMethodIndex, 4);
+}
+
+TEST(OptimiseCommand, TranscriptGetsTheReportWithAFormFeedEnd) {
+  OptiSession run;
+  run.Problem({2});
+  run.Type({"SAVE", "OUT.TXT", "OPTI", "SAVE"});
+  run.Finish();
+  const std::string saved = run.env.FileContent("OUT.TXT");
+  EXPECT_NE(saved.find(" OPTI"), std::string::npos);
+  EXPECT_NE(saved.find(" QOR-32 SOLUTION (METHOD TOTE)"), std::string::npos);
+  EXPECT_NE(saved.find("\n \f\n"), std::string::npos);
+  // The screen report ends plainly.
+  EXPECT_EQ(run.env.output().find('\f'), std::string::npos);
+}
+
+TEST(OptimiseCommand, PredeterminedChoicesLastOneSuccessfulOptimisation) {
+  OptiSession run;
+  run.Problem({3, 2});
+  run.Type({"PRES ALTE P1 A2", "OPTI"});
+  run.Finish();
+  EXPECT_EQ(run.s->problem.solution.selectedAlternative(1), 2);
+  EXPECT_EQ(run.s->problem.directory.predeterminedChoice(1), 0);
+
+  OptiSession failed;
+  failed.Problem({3, 2});
+  // A limit of 0 stops the command before the preparation: choices stay.
+  failed.Type({"PRES ALTE P1 A2", "CAPI 0", "OPTI"});
+  failed.Finish();
+  EXPECT_EQ(failed.s->problem.directory.predeterminedChoice(1), 2);
+}
+
+}  // namespace
+}  // namespace qor
