@@ -109,6 +109,7 @@ void CommandLoop(Session& s, int argumentCount) {
       if (!goOn) return;
     } catch (const StoreFault& fault) {
       Write(s, kTerminal, kStoreFault, {fault.what()});
+      s.storeFailed = true;
       return;
     } catch (const std::logic_error& fault) {
       // A table index out of bounds: a fault of the program, not of the

@@ -31,7 +31,7 @@ struct Session {
   bool commandLogOn = false;
   std::int32_t errorCount = 0;
   std::int32_t lineCount = 0;
-  bool endOfRun = false;  // set by the command loop when the run ends
+  bool storeFailed = false;  // the run ended on an input/output fault of the store
 
   // Output routing.
   std::string saveFileName;     // 35 characters, blank until the first SAVE

@@ -114,7 +114,7 @@ int RunProgram(Session& s, int argumentCount) {
   Shutdown(s);
   Write(s, kDefaultConsole, kStop);
   s.channels.FlushOutput();
-  return 0;
+  return s.storeFailed ? 1 : 0;
 }
 
 }  // namespace qor

@@ -8,7 +8,7 @@ namespace qor {
 struct Session;
 
 // Returns the process exit status: 0 at every normal end, 1 when a scratch
-// file cannot be made in the working directory.
+// file cannot be made in the working directory or the project store fails.
 int RunProgram(Session& s, int argumentCount);
 
 }  // namespace qor

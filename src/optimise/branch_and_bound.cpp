@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -465,6 +466,14 @@ void Solver::Search(int d) {
     TryLagrangianSelection();
     if (Prunes(bound)) return Undo(mark);
     if (!ReducedCostFix(d, bound)) break;
+  }
+  if (d == 0 && std::getenv("BB_DEBUG")) {
+    int alts = 0;
+    for (int j = 0; j < K_; ++j) if (fixed_[j] < 0) alts += __builtin_popcount(allowed_[j]);
+    double lam[24]; std::copy(&lambda_[0], &lambda_[0] + m_, lam);
+    std::fprintf(stderr, "root bound %.3f best %.3f errN %.4f free %d alts %d\n", bound, best_, errNpv_, freeCount_, alts);
+    for (int i = 0; i < m_; ++i) std::fprintf(stderr, "%.4f ", lam[i]);
+    std::fprintf(stderr, "\n");
   }
   if (freeCount_ == 0) {
     scratchChoice_[0] = 0;

@@ -1,1 +1,220 @@
-// Being written (branch and bound helper).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "../../bench/problem_generator.h"
+#include "optimise/branch_and_bound.h"
+#include "optimise/enumeration_core.h"
+#include "optimiser_fixture.h"
+
+namespace qor {
+namespace {
+
+// The enumeration's rules written out plainly: the odometer with every
+// wheel counting down and the last turning fastest, binary32 sums in
+// candidate order, complete sums against the slack, strictly greater wins.
+struct Reference {
+  bool feasible = false;
+  float best = 0.0f;
+  std::vector<std::int32_t> choice;  // 1-based alternatives, index k - 1
+  int equalBest = 0;                 // fitting selections that total best
+};
+
+bool Fits(const OptimiserState& o, int budgets, const std::int32_t* choice, float* total) {
+  float npv = 0.0f;
+  float use[kMaxBudgets] = {};
+  for (int k = 1; k <= o.candidateCount; ++k) {
+    npv = npv + o.Candidate(k, choice[k - 1], 0);
+    for (int i = 1; i <= budgets; ++i) use[i - 1] = use[i - 1] + o.Candidate(k, choice[k - 1], i);
+  }
+  for (int i = 1; i <= budgets; ++i)
+    if (use[i - 1] > o.slack(i)) return false;
+  *total = npv;
+  return true;
+}
+
+Reference BruteForce(const OptimiserState& o, int budgets) {
+  const int K = o.candidateCount;
+  Reference ref;
+  std::vector<std::int32_t> position(K);
+  for (int k = 0; k < K; ++k) position[k] = o.candidateAlternatives(k + 1);
+  for (;;) {
+    float total;
+    if (Fits(o, budgets, position.data(), &total)) {
+      if (!ref.feasible || total > ref.best) {
+        ref.feasible = true;
+        ref.best = total;
+        ref.choice = position;
+        ref.equalBest = 0;
+      }
+      if (total == ref.best) ++ref.equalBest;
+    }
+    int j = K - 1;
+    while (j >= 0 && --position[j] < 1) position[j] = o.candidateAlternatives(j + 1), --j;
+    if (j < 0) return ref;
+  }
+}
+
+std::vector<std::int32_t> Chosen(const ExactResult& r, int K) {
+  return std::vector<std::int32_t>(r.choice.begin() + 1, r.choice.begin() + 1 + K);
+}
+
+// Random small problems of four kinds: few distinct NPVs (many ties),
+// tight budgets, negative needs, and magnitudes where the binary32 sums
+// round (so the exact sum and the float sum disagree about fit and order).
+std::unique_ptr<OptimiserState> RandomProblem(bench::Random& rng, int kind, int* budgets) {
+  auto o = std::make_unique<OptimiserState>();
+  *budgets = 1 + rng.Below(4);
+  int K = 2 + rng.Below(9);
+  o->candidateCount = K;
+  long long product = 1;
+  for (int k = 1; k <= K; ++k) {
+    int n = 2 + rng.Below(3);
+    if (product * n > 20000) n = 2;
+    product *= n;
+    o->candidateProject(k) = k;
+    o->candidateAlternatives(k) = n;
+    for (int a = 1; a <= n; ++a) {
+      float npv, use[kMaxBudgets];
+      for (int i = 0; i < *budgets; ++i) {
+        switch (kind) {
+          case 2: use[i] = static_cast<float>(rng.Below(9) - 3); break;        // negative needs
+          case 3: use[i] = 16777216.0f * (rng.Below(3)) + rng.Below(4); break;  // rounding
+          default: use[i] = static_cast<float>(rng.Below(6)); break;
+        }
+      }
+      switch (kind) {
+        case 0: npv = static_cast<float>(rng.Below(3)); break;  // ties everywhere
+        case 3: npv = 16777216.0f * rng.Below(2) + 0.5f * rng.Below(5); break;
+        default: npv = static_cast<float>(rng.Below(40) - 10); break;
+      }
+      o->Candidate(k, a, 0) = npv;
+      for (int i = 0; i < *budgets; ++i) o->Candidate(k, a, i + 1) = use[i];
+    }
+  }
+  for (int i = 1; i <= *budgets; ++i) {
+    const float typical = kind == 3 ? 16777216.0f * K * 0.6f : 2.5f * K;
+    o->slack(i) = std::floor(typical * static_cast<float>(rng.Uniform(0.2, 1.0)));
+  }
+  return o;
+}
+
+TEST(BranchAndBound, ChoosesWhatTheEnumerationChooses) {
+  bench::Random rng(2024);
+  int infeasible = 0, ties = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    int budgets;
+    auto o = RandomProblem(rng, trial % 4, &budgets);
+    const Reference ref = BruteForce(*o, budgets);
+    const ExactResult r = SolveExactly(*o, budgets, ExactOptions());
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    ASSERT_TRUE(r.proved);
+    ASSERT_EQ(r.feasible, ref.feasible);
+    if (!ref.feasible) {
+      ++infeasible;
+      continue;
+    }
+    EXPECT_EQ(Chosen(r, o->candidateCount), ref.choice);
+    EXPECT_EQ(r.bestNpv, ref.best);
+    if (ref.equalBest > 1) ++ties;
+
+    // The enumeration's own odometer agrees as well.
+    auto t = std::make_unique<EnumerationTables>();
+    BuildEnumerationTables(*o, budgets, t.get());
+    EnumerationProgress p = FreshProgress(*t);
+    RunEnumeration(*t, &p, 0, nullptr, nullptr);
+    EXPECT_EQ(std::vector<std::int32_t>(p.bestPosition.begin(),
+                                        p.bestPosition.begin() + o->candidateCount),
+              ref.choice);
+  }
+  // The cases exercised what they are meant to.
+  EXPECT_GT(infeasible, 10);
+  EXPECT_GT(ties, 30) << infeasible;
+}
+
+TEST(BranchAndBound, RoadShapedSmallProblemsMatchTheEnumeration) {
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    const auto g = bench::RoadProblem(seed, 4);  // 17^4 combinations
+    const Reference ref = BruteForce(*g.state, g.budgets);
+    const ExactResult r = SolveExactly(*g.state, g.budgets, ExactOptions());
+    ASSERT_TRUE(r.proved);
+    ASSERT_EQ(r.feasible, ref.feasible);
+    if (ref.feasible) {
+      EXPECT_EQ(Chosen(r, 4), ref.choice) << "seed " << seed;
+    }
+  }
+}
+
+TEST(BranchAndBound, StoppedSearchReportsOnlyAFittingSelection) {
+  const auto g = bench::RoadProblem(3);
+  const int K = g.state->candidateCount;
+  volatile std::sig_atomic_t stop = 1;
+  ExactOptions stopped;
+  stopped.stop = &stop;
+  ExactOptions timed;
+  timed.timeLimitSeconds = 0.3;
+  for (const ExactOptions* options : {&stopped, &timed}) {
+    const ExactResult r = SolveExactly(*g.state, g.budgets, *options);
+    EXPECT_FALSE(r.proved);
+    ASSERT_TRUE(r.feasible);  // the heuristic's selection at least
+    float total;
+    ASSERT_TRUE(Fits(*g.state, g.budgets, Chosen(r, K).data(), &total));
+    EXPECT_EQ(total, r.bestNpv);
+    EXPECT_GE(r.bound, r.bestNpv);
+  }
+}
+
+TEST(BranchAndBound, RefusesFiguresThatAreNotFinite) {
+  OptimiserState o;
+  o.candidateCount = 2;
+  for (int k = 1; k <= 2; ++k) {
+    o.candidateAlternatives(k) = 2;
+    o.Candidate(k, 1, 0) = 1.0f;
+    o.Candidate(k, 2, 0) = 2.0f;
+  }
+  o.slack(1) = 1.0f;
+  o.Candidate(2, 2, 1) = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(SolveExactly(o, 1, ExactOptions()).finite);
+}
+
+class BranchAndBoundReport : public OptimiserFixture {};
+
+TEST_F(BranchAndBoundReport, RecordsTheProvedOptimum) {
+  // Two candidates, one budget of 3: (2,1) fits with NPV 7, (2,2) needs 4.
+  SetCandidates({{1, 5}, {2, 4}}, {{{1}, {2}}, {{1}, {2}}}, {3});
+  ExactSelection(*s, 0.0);
+  EXPECT_EQ(Selected(), (std::vector<int>{2, 1}));
+  EXPECT_TRUE(Shows("OPTIMUM PROVED AFTER"));
+  EXPECT_TRUE(Shows("NODES SEARCHED"));
+  EXPECT_EQ(s->optimiser.optimisationFailed, 0);
+}
+
+TEST_F(BranchAndBoundReport, NoFittingSelectionRecordsNothing) {
+  SetCandidates({{1, 5}, {2, 4}}, {{{2}, {3}}, {{2}, {3}}}, {3});
+  ExactSelection(*s, 0.0);
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 0}));
+  EXPECT_TRUE(Shows("NO SELECTION FITS EVERY BUDGET: NO ALTERNATIVE IS CHOSEN"));
+}
+
+TEST_F(BranchAndBoundReport, StoppedSearchShowsBestBoundAndGap) {
+  SetCandidates({{1, 5}, {2, 4}}, {{{1}, {2}}, {{1}, {2}}}, {3});
+  ExactResult r;
+  r.feasible = true;
+  r.bestNpv = 100.0f;
+  r.bound = 101.5;
+  r.choice[1] = 1;
+  r.choice[2] = 2;
+  RecordExactResult(*s, r);
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(Shows("SEARCH STOPPED: BEST NPV =          100.00, BOUND =          101.50, GAP ="
+                    "    1.500 PERCENT"))
+      << env.output();
+}
+
+}  // namespace
+}  // namespace qor
