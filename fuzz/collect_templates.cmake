@@ -1,6 +1,7 @@
 # Collects every layout template of the program's sources into one include
 # file: each raw string R"t(...)t" becomes a line of a C++ array initialiser.
 # Run as: cmake -DOUTPUT=<file> -DSOURCE_LIST=<file holding a;b;c> -P collect_templates.cmake
+cmake_minimum_required(VERSION 3.25)
 file(READ "${SOURCE_LIST}" SOURCES)
 set(result "")
 set(count 0)

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -108,6 +107,7 @@ class Solver {
   void TrySelection(const std::int32_t* choice);
   void TryLagrangianSelection();
   void ImproveBySwitches();
+  void RepairLagrangianSelection();
   void Search(int d);
   bool CheckStop(int d);
   double OpenBound(int d) const;
@@ -377,6 +377,56 @@ void Solver::TryLagrangianSelection() {
   if (haveBest_ && (!had || best_ != before)) ImproveBySwitches();
 }
 
+// The relaxation's selection at the root multipliers usually exceeds a few
+// budgets a little: step single candidates to the alternative that frees
+// most of the excess per NPV given up, until everything fits, then improve.
+void Solver::RepairLagrangianSelection() {
+  std::vector<std::int32_t> choice(K_ + 1, 0);
+  for (int k = 0; k < K_; ++k) choice[k + 1] = (fixed_[k] >= 0 ? fixed_[k] : argmax_[k]) + 1;
+  double use[kMaxBudgets] = {};
+  for (int k = 0; k < K_; ++k) {
+    const double* wa = W(k, choice[k + 1] - 1);
+    for (int i = 0; i < m_; ++i) use[i] += wa[i];
+  }
+  double scale[kMaxBudgets];
+  for (int i = 0; i < m_; ++i) scale[i] = 1.0 / std::max(std::fabs(cap_[i]), 1e-9);
+  auto excess = [&](const double* u) {
+    double e = 0.0;
+    for (int i = 0; i < m_; ++i) e += std::max(0.0, u[i] - cap_[i]) * scale[i];
+    return e;
+  };
+  for (int step = 0; step < 4 * K_ + 4; ++step) {
+    const double now = excess(use);
+    if (now == 0.0) break;
+    double bestScore = 0.0;
+    int bestK = -1, bestA = -1;
+    for (int k = 0; k < K_; ++k) {
+      const int cur = choice[k + 1] - 1;
+      const double* wc = W(k, cur);
+      for (int a = 0; a < count_[k]; ++a) {
+        if (a == cur || !(allowed_[k] >> a & 1u)) continue;
+        const double* wa = W(k, a);
+        double after[kMaxBudgets];
+        for (int i = 0; i < m_; ++i) after[i] = use[i] - wc[i] + wa[i];
+        const double freed = now - excess(after);
+        if (freed <= 0.0) continue;
+        const double loss = std::max(P(k, cur) - P(k, a), 0.0);
+        const double score = freed / (loss + 1e-9 * (std::fabs(P(k, cur)) + 1.0));
+        if (score > bestScore) bestScore = score, bestK = k, bestA = a;
+      }
+    }
+    if (bestK < 0) return;
+    const double* wc = W(bestK, choice[bestK + 1] - 1);
+    const double* wa = W(bestK, bestA);
+    for (int i = 0; i < m_; ++i) use[i] += wa[i] - wc[i];
+    choice[bestK + 1] = bestA + 1;
+  }
+  const float before = best_;
+  const bool had = haveBest_;
+  TrySelection(choice.data());
+  if (haveBest_ && (!had || best_ != before)) ImproveBySwitches();
+}
+
 // Single switches of the incumbent that raise its total and still fit,
 // the best first, until none does. Candidates are screened in double; the
 // incumbent changes only through the binary32 test.
@@ -457,6 +507,7 @@ void Solver::Search(int d) {
   bool changed = false;
   int iterations = d == 0 ? 3000 : 12;
   double bound = -kInf;
+  bool first = true;
   for (;;) {
     if (!Propagate(d, &changed)) return Undo(mark);
     bound = Bound(d, iterations);
@@ -464,16 +515,10 @@ void Solver::Search(int d) {
     nodeBound_[d] = std::min(nodeBound_[d], bound);
     if (Prunes(bound) || bound == -kInf) return Undo(mark);
     TryLagrangianSelection();
+    if (d == 0 && first) RepairLagrangianSelection();
+    first = false;
     if (Prunes(bound)) return Undo(mark);
     if (!ReducedCostFix(d, bound)) break;
-  }
-  if (d == 0 && std::getenv("BB_DEBUG")) {
-    int alts = 0;
-    for (int j = 0; j < K_; ++j) if (fixed_[j] < 0) alts += __builtin_popcount(allowed_[j]);
-    double lam[24]; std::copy(&lambda_[0], &lambda_[0] + m_, lam);
-    std::fprintf(stderr, "root bound %.3f best %.3f errN %.4f free %d alts %d\n", bound, best_, errNpv_, freeCount_, alts);
-    for (int i = 0; i < m_; ++i) std::fprintf(stderr, "%.4f ", lam[i]);
-    std::fprintf(stderr, "\n");
   }
   if (freeCount_ == 0) {
     scratchChoice_[0] = 0;

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,12 +110,16 @@ class ProblemFixture : public ::testing::Test {
 
   // The errors reported since the last call, as "c.n".
   std::vector<std::string> Errors() {
+    // Headers read "ERROR (c. n)" or "ERROR (c.nn)".
     std::vector<std::string> found;
-    static const std::regex kHeader(R"(ERROR \((\d)\. ?(\d+)\))");
     const std::string& out = env.output();
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), kHeader);
-         it != std::sregex_iterator(); ++it) {
-      found.push_back((*it)[1].str() + "." + (*it)[2].str());
+    const std::string mark = "ERROR (";
+    for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+      const std::size_t close = out.find(')', at);
+      if (close == std::string::npos) break;
+      std::string code = out.substr(at + mark.size(), close - at - mark.size());
+      code.erase(std::remove(code.begin(), code.end(), ' '), code.end());
+      found.push_back(code);
     }
     env.ClearOutput();
     return found;
