@@ -9,16 +9,12 @@
 #include "interpreter/channels.h"
 #include "interpreter/command_files.h"
 #include "interpreter/session.h"
-#include "test_env.h"
+#include "test_session.h"
 
 namespace qor {
 namespace {
 
-struct Fixture {
-  TestEnv env;
-  std::unique_ptr<Session> session = std::make_unique<Session>(env);
-  Session& s = *session;
-};
+using Fixture = TestSession;
 
 TEST(CommandFiles, RefusedNameLeavesTheCommandFileBeingRead) {
   Fixture f;

@@ -9,16 +9,12 @@
 #include "interpreter/channels.h"
 #include "interpreter/output_routing.h"
 #include "interpreter/session.h"
-#include "test_env.h"
+#include "test_session.h"
 
 namespace qor {
 namespace {
 
-struct Fixture {
-  TestEnv env;
-  std::unique_ptr<Session> session = std::make_unique<Session>(env);
-  Session& s = *session;
-
+struct Fixture : TestSession {
   // A SEND OUTP line whose only argument is the given word.
   void SendOutputTo(const char* word) {
     s.tokens.tokenCount = 3;

@@ -8,16 +8,12 @@
 #include "interpreter/channels.h"
 #include "interpreter/paging.h"
 #include "interpreter/session.h"
-#include "test_env.h"
+#include "test_session.h"
 
 namespace qor {
 namespace {
 
-struct Fixture {
-  TestEnv env;
-  std::unique_ptr<Session> session = std::make_unique<Session>(env);
-  Session& s = *session;
-};
+using Fixture = TestSession;
 
 const char kPressEnter[] = " Press <Enter> to continue\n";
 const char kSeeMore[] = "\nDo you wish to see more? (Y/N) \n";

@@ -1,0 +1,18 @@
+// A Session over an in-memory TestEnv, for tests of one handler at a time.
+// The Session is large, so it lives on the heap.
+#pragma once
+
+#include <memory>
+
+#include "interpreter/session.h"
+#include "test_env.h"
+
+namespace qor {
+
+struct TestSession {
+  TestEnv env;
+  std::unique_ptr<Session> session = std::make_unique<Session>(env);
+  Session& s = *session;
+};
+
+}  // namespace qor
