@@ -103,15 +103,15 @@ inline GeneratedProblem RoadProblem(std::uint64_t seed, int projects = 400) {
   double demand = 0.0;
   for (double c : bestCapital) demand += c;
   for (int t = 1; t <= kPeriods; ++t) {
-    o.slack(t) = static_cast<float>(0.4 * demand / 2.0);
+    o.slack(t) = static_cast<float>(0.2 * demand);
     o.slack(kPeriods + t) = static_cast<float>(upkeep[t - 1] * (t <= 2 ? 1.001 : 0.99));
   }
   return g;
 }
 
 // Every alternative uses every budget, NPV and uses drawn independently;
-// each slack is half of the candidates' mean use, far below what the
-// highest NPVs would need.
+// each slack is 90 % of the candidates' summed mean use: the highest NPVs
+// are far out of reach and few selections fit at all.
 inline GeneratedProblem UncorrelatedProblem(std::uint64_t seed, int projects = 400,
                                             int alternatives = 17, int budgets = 24) {
   Random rng(seed);
@@ -132,7 +132,7 @@ inline GeneratedProblem UncorrelatedProblem(std::uint64_t seed, int projects = 4
       }
     }
   }
-  for (int i = 1; i <= budgets; ++i) o.slack(i) = static_cast<float>(0.5 * mean[i - 1]);
+  for (int i = 1; i <= budgets; ++i) o.slack(i) = static_cast<float>(0.9 * mean[i - 1]);
   return g;
 }
 

@@ -120,7 +120,12 @@ class Solver {
   // capacities: slack widened by the largest rounding of a use sum.
   std::vector<int> count_;
   std::vector<double> p_, w_, cap_;
+  // The slack narrowed by the same error: a selection within it surely
+  // fits in binary32, so the primal heuristics aim at it.
+  std::vector<double> safe_;
   double errNpv_ = 0.0;
+  // The least total any selection of the node can have (last evaluation).
+  double lowestTotal_ = 0.0;
 
   // Search state. allowed_[k]: bit a set while alternative a may be taken;
   // fixed_[k]: the alternative, or -1 while k is free.
@@ -170,9 +175,12 @@ bool Solver::Prepare() {
     }
   }
   cap_.assign(m_, 0.0);
+  safe_.assign(m_, 0.0);
   for (int i = 0; i < m_; ++i) {
     if (!std::isfinite(o_.slack(i + 1))) return false;
-    cap_[i] = static_cast<double>(o_.slack(i + 1)) + SumErrorBound(largestUse[i]);
+    const double error = SumErrorBound(largestUse[i]);
+    cap_[i] = static_cast<double>(o_.slack(i + 1)) + error;
+    safe_[i] = static_cast<double>(o_.slack(i + 1)) - error;
   }
   errNpv_ = SumErrorBound(largestNpv);
 
@@ -273,18 +281,20 @@ bool Solver::Propagate(int d, bool* changed) {
 double Solver::Evaluate(int d, const double* lambda, double* g) {
   const double* use = &fixedUse_[static_cast<std::size_t>(d) * m_];
   double value = fixedNpv_[d];
+  lowestTotal_ = fixedNpv_[d];
   for (int i = 0; i < m_; ++i) {
     g[i] = cap_[i] - use[i];
     value += lambda[i] * g[i];
   }
   for (int k = 0; k < K_; ++k) {
     if (fixed_[k] >= 0) continue;
-    double best = -kInf;
+    double best = -kInf, lowest = kInf;
     int arg = -1;
     for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
       const double* wa = W(k, a);
       double r = P(k, a);
+      lowest = std::min(lowest, r);
       for (int i = 0; i < m_; ++i) r -= lambda[i] * wa[i];
       rp_[k * kAlt + a] = r;
       // Ties go to the higher alternative, as the enumeration prefers.
@@ -292,6 +302,7 @@ double Solver::Evaluate(int d, const double* lambda, double* g) {
     }
     bestRp_[k] = best;
     argmax_[k] = arg;
+    lowestTotal_ += lowest;
     value += best;
     const double* wa = W(k, arg);
     for (int i = 0; i < m_; ++i) g[i] -= wa[i];
@@ -311,7 +322,7 @@ double Solver::Bound(int d, int iterations) {
   double step = 1.0;
   int sinceBetter = 0;
   const int patience = iterations > 100 ? 20 : 3;
-  for (int it = 0; it < iterations && !Prunes(best); ++it) {
+  for (int it = 0; it < iterations && !Prunes(best) && !(best + errNpv_ < lowestTotal_); ++it) {
     double norm = 0.0;
     for (int i = 0; i < m_; ++i) {
       if (lambda[i] <= 0.0 && g[i] > 0.0) g[i] = 0.0;  // projected
@@ -389,13 +400,14 @@ void Solver::RepairLagrangianSelection() {
     for (int i = 0; i < m_; ++i) use[i] += wa[i];
   }
   double scale[kMaxBudgets];
-  for (int i = 0; i < m_; ++i) scale[i] = 1.0 / std::max(std::fabs(cap_[i]), 1e-9);
+  for (int i = 0; i < m_; ++i) scale[i] = 1.0 / std::max(std::fabs(safe_[i]), 1e-9);
   auto excess = [&](const double* u) {
     double e = 0.0;
-    for (int i = 0; i < m_; ++i) e += std::max(0.0, u[i] - cap_[i]) * scale[i];
+    for (int i = 0; i < m_; ++i) e += std::max(0.0, u[i] - safe_[i]) * scale[i];
     return e;
   };
-  for (int step = 0; step < 4 * K_ + 4; ++step) {
+  int breakouts = 0;
+  for (int step = 0; step < 8 * K_ + 8; ++step) {
     const double now = excess(use);
     if (now == 0.0) break;
     double bestScore = 0.0;
@@ -415,7 +427,14 @@ void Solver::RepairLagrangianSelection() {
         if (score > bestScore) bestScore = score, bestK = k, bestA = a;
       }
     }
-    if (bestK < 0) return;
+    if (bestK < 0) {
+      // Stuck where every single switch adds as much excess elsewhere:
+      // weigh the budgets still exceeded more heavily and go on.
+      if (++breakouts > 200) return;
+      for (int i = 0; i < m_; ++i)
+        if (use[i] > safe_[i]) scale[i] *= 2.0;
+      continue;
+    }
     const double* wc = W(bestK, choice[bestK + 1] - 1);
     const double* wa = W(bestK, bestA);
     for (int i = 0; i < m_; ++i) use[i] += wa[i] - wc[i];
@@ -449,7 +468,7 @@ void Solver::ImproveBySwitches() {
         if (!(gain > bestGain)) continue;
         const double* wa = W(k, a);
         bool fits = true;
-        for (int i = 0; i < m_ && fits; ++i) fits = use[i] - wc[i] + wa[i] <= cap_[i];
+        for (int i = 0; i < m_ && fits; ++i) fits = use[i] - wc[i] + wa[i] <= safe_[i];
         if (fits) bestGain = gain, bestK = k, bestA = a;
       }
     }
@@ -459,8 +478,7 @@ void Solver::ImproveBySwitches() {
     const float before = best_;
     TrySelection(choice.data());
     if (best_ == before) {
-      // The widened capacities let through a switch that does not fit in
-      // binary32 (or gains nothing there): stop rather than loop.
+      // The switch gains nothing in binary32: stop rather than loop.
       choice[bestK + 1] = old;
       return;
     }
@@ -513,7 +531,9 @@ void Solver::Search(int d) {
     bound = Bound(d, iterations);
     iterations = 0;
     nodeBound_[d] = std::min(nodeBound_[d], bound);
-    if (Prunes(bound) || bound == -kInf) return Undo(mark);
+    // A bound below the least total the node's selections can have proves
+    // that none of them fits.
+    if (Prunes(bound) || !(bound + errNpv_ >= lowestTotal_)) return Undo(mark);
     TryLagrangianSelection();
     if (d == 0 && first) RepairLagrangianSelection();
     first = false;

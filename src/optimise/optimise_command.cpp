@@ -7,6 +7,7 @@
 #include "interpreter/errors.h"
 #include "interpreter/output.h"
 #include "interpreter/session.h"
+#include "optimise/branch_and_bound.h"
 #include "optimise/candidates.h"
 #include "optimise/enumeration.h"
 #include "optimise/heuristic.h"
@@ -23,6 +24,9 @@ constexpr std::int32_t kAutomatic = 1;
 constexpr std::int32_t kHeuristicByKeyword = 2;
 constexpr std::int32_t kEnumeration = 3;
 constexpr std::int32_t kHeuristicAutomatic = 4;
+// The most candidates the enumeration holds; beyond, TOTE searches exactly.
+constexpr std::int32_t kEnumeratedCandidates = 20;
+constexpr Word kTimeLimitWord("TIME");
 
 // incrementCount to the power n exceeds the heuristic's limit; computed in
 // 64 bits and stopped at the limit, so it never wraps.
@@ -50,6 +54,16 @@ bool ReadOptions(Session& s) {
         ReportError(s, 1, 4);
         o.incrementCount = 10;
       }
+      continue;
+    }
+    if (t.WordAt(k) == kTimeLimitWord) {
+      // "TIME n": the number belongs to the word, not to the increments.
+      if (k + 1 > t.tokenCount || !t.IsNumber(k + 1) || !(t.Number(k + 1) > 0.0f)) {
+        ReportError(s, 0, 4);
+        return false;
+      }
+      o.timeLimitSeconds = t.Number(k + 1);
+      ++k;
       continue;
     }
     switch (FindWord(t.WordAt(k), 1, 5, kMethodWordTable)) {
@@ -106,6 +120,7 @@ void Optimise(Session& s) {
   Write(s, kDefaultConsole, kOptimizing);
   o.methodState = 0;
   o.recoveryMode = -1;
+  o.timeLimitSeconds = 0.0f;
   if (!ReadOptions(s)) return;
   if (o.incrementCount == 0) o.incrementCount = 10;
   if (o.recoveryMode == -1) o.recoveryMode = 0;
@@ -116,7 +131,9 @@ void Optimise(Session& s) {
   o.optimisationFailed = 0;
   PrepareCandidates(s);
   if (o.optimisationFailed == 0) {
-    if (o.methodState == kEnumeration) {
+    if (o.methodState == kEnumeration && o.candidateCount > kEnumeratedCandidates) {
+      ExactSelection(s, o.timeLimitSeconds);
+    } else if (o.methodState == kEnumeration) {
       EnumerateSelections(s);
     } else {
       HeuristicSelection(s);

@@ -19,6 +19,8 @@ struct OptimiserState {
   std::int32_t methodState = 0;   // 1 auto, 2 heuristic by keyword, 3 enumeration, 4 auto heuristic
   std::int32_t recoveryMode = 0;  // 1 on, 0 off
   float combinationCount = 0.0f;
+  // Seconds the exact search of TOTE may run ("TIME n"); 0 = until proved.
+  float timeLimitSeconds = 0.0f;
   std::int32_t optimisationFailed = 0;
 
   // Candidate tables.

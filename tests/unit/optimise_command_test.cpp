@@ -99,5 +99,38 @@ TEST(OptimiseCommand, PredeterminedChoicesLastOneSuccessfulOptimisation) {
   EXPECT_EQ(failed.s->problem.directory.predeterminedChoice(1), 2);
 }
 
+TEST(OptimiseCommand, ToteBeyondTwentyCandidatesSearchesExactly) {
+  OptiSession run;
+  // 25 projects: keep (no cost, NPV 10) or rebuild (cost 30, NPV 40 + p);
+  // the budget of 300 pays for ten rebuilds, best on projects 16 to 25:
+  // 25 * 10 + 10 * 30 + (16 + ... + 25) = 755.
+  run.Type({"TIME PERI 2000 2000", "CAPI 300"});
+  for (int p = 1; p <= 25; ++p) {
+    run.Type({"PROJ P" + std::to_string(p) + " MAIN", "ALTE KEEP", "ANNU VALU",
+              "2000 0 10 0 0", "ALTE REBU", "ANNU VALU",
+              "2000 0 " + std::to_string(40 + p) + " 30 0"});
+  }
+  run.Type({"OPTI TOTE TIME 30"});
+  const std::string& out = run.Finish();
+  EXPECT_NE(out.find("OPTIMUM PROVED AFTER"), std::string::npos) << out;
+  EXPECT_NE(out.find("SOLUTION (METHOD TOTE)"), std::string::npos);
+  EXPECT_NE(out.find("NETWORK NPV AT   .0% =      755.00"), std::string::npos);
+}
+
+TEST(OptimiseCommand, TimeLimitNeedsAPositiveNumber) {
+  for (const char* line : {"OPTI TOTE TIME", "OPTI TOTE TIME 0", "OPTI TIME -5", "OPTI TIME X"}) {
+    OptiSession run;
+    run.Problem({2});
+    run.Type({line});
+    const std::string& out = run.Finish();
+    EXPECT_NE(out.find("*** ERROR (0. 4)"), std::string::npos) << line;
+    EXPECT_EQ(out.find("SOLUTION (METHOD"), std::string::npos) << line;
+  }
+  OptiSession run;
+  run.Problem({2});
+  run.Type({"OPTI TIME 5 TOTE"});
+  EXPECT_NE(run.Finish().find("SOLUTION (METHOD TOTE)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qor
