@@ -23,7 +23,7 @@ namespace qor::fuzz {
 
 class FuzzEnv : public Env {
  public:
-  static constexpr std::size_t kFileCap = 4 << 20;
+  static constexpr std::size_t kFileCap = 16 << 20;  // the project store of 400 projects is 11.4 MB
   static constexpr std::size_t kOutputKept = 64 << 10;
 
   void SetFile(const std::string& name, std::string content) {
@@ -43,10 +43,6 @@ class FuzzEnv : public Env {
   const std::string& output() const { return output_; }
   std::size_t outputBytes() const { return outputBytes_; }
   std::size_t inputLeft() const { return input_.size() - next_; }
-  // Whether standard output ever held the text (searched as it is written,
-  // so a line that scrolled out of the kept tail still counts).
-  bool Saw(std::string_view marker) const { return seen_.count(std::string(marker)) > 0; }
-  void Watch(std::string marker) { watched_.push_back(std::move(marker)); }
 
   std::unique_ptr<File> Open(const std::string& name, OpenStatus status,
                              std::string* error) override {
@@ -83,15 +79,7 @@ class FuzzEnv : public Env {
   }
   void WriteOutput(std::string_view bytes) override {
     outputBytes_ += bytes.size();
-    // A marker may straddle two writes: look at the new bytes together with
-    // the end of what came before.
-    const std::size_t before = output_.size() < 128 ? output_.size() : 128;
-    const std::size_t from = output_.size() - before;
     output_.append(bytes);
-    const std::string_view recent = std::string_view(output_).substr(from);
-    for (const std::string& m : watched_) {
-      if (recent.find(m) != std::string_view::npos) seen_.insert(m);
-    }
     if (output_.size() > 2 * kOutputKept) output_.erase(0, output_.size() - kOutputKept);
   }
   void FlushOutput() override {}
@@ -151,8 +139,6 @@ class FuzzEnv : public Env {
   std::size_t next_ = 0;
   std::string output_;
   std::size_t outputBytes_ = 0;
-  std::vector<std::string> watched_;
-  std::set<std::string> seen_;
 };
 
 }  // namespace qor::fuzz

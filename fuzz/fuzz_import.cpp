@@ -2,9 +2,9 @@
 // a session defines a small problem, imports the file (RXL, or NETW when
 // built with QOR_FUZZ_NETWORK), then lists and optimises what came in, so
 // that whatever the import stored is also read back by the rest of the
-// program. Findings as for the session target: sanitizer reports, the
-// internal-error message of a table index out of bounds, a run that does
-// not end with the stop line.
+// program. Findings as for the session target: sanitizer reports, a
+// std::logic_error thrown (a table index out of bounds), a run that does not
+// end with the stop line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +24,6 @@ constexpr const char* kImport = "RXL";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qor::fuzz::FuzzEnv env;
-  env.Watch("INTERNAL ERROR");
   env.SetFile("IN.DAT", std::string(reinterpret_cast<const char*>(data), size));
   for (const char* line : {"TIME PERI 1 2 3 3", "CAPI 100 100", "RECU 50 50", kImport, "IN.DAT",
                            "SEND OUTP DISK", "LIST.TXT", "PRIN PROB", "PRIN INPU ALL",
@@ -38,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string& out = env.output();
   const std::string stop = "Stop - Program terminated.\n";
-  if (env.Saw("INTERNAL ERROR") || status != 0 || out.size() < stop.size() ||
+  if (status != 0 || out.size() < stop.size() ||
       out.compare(out.size() - stop.size(), stop.size(), stop) != 0) {
     std::fprintf(stderr, "FINDING\n--- end of output:\n%s\n",
                  out.substr(out.size() > 3000 ? out.size() - 3000 : 0).c_str());

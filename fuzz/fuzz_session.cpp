@@ -10,9 +10,9 @@
 //   #DIR name      name is a directory
 //   #FULL name     writes to name fail, as on a full disk
 //
-// Findings besides what the sanitizers catch: a table index out of bounds
-// (the command loop's internal-error message), a run that does not end with
-// the stop line, and a scratch file left behind.
+// Findings besides what the sanitizers catch: a std::logic_error thrown (a
+// table index out of bounds; logic_error_hook.cpp), a run that does not end
+// with the stop line, and a scratch file left behind.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +35,8 @@ constexpr std::size_t kMaxInputLines = 1500;
 constexpr std::array<const char*, 5> kScratchNames = {"FCVT.$$$", "PRJ.$$$", "RCV.$$$",
                                                       "SCRATCH.$$$", "COM.$$$"};
 
-[[noreturn]] void Finding(const char* what, const std::string& tail) {
-  std::fprintf(stderr, "FINDING: %s\n--- end of output:\n%s\n", what,
+[[noreturn]] void Finding(std::string_view what, const std::string& tail) {
+  std::fprintf(stderr, "FINDING: %s\n--- end of output:\n%s\n", std::string(what).c_str(),
                tail.substr(tail.size() > 2000 ? tail.size() - 2000 : 0).c_str());
   std::abort();
 }
@@ -51,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using qor::fuzz::FuzzEnv;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   FuzzEnv env;
-  env.Watch("INTERNAL ERROR");
   int arguments = 0;
   std::set<std::string> given;  // names the header set up
   bool faults = false;
@@ -104,15 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto session = std::make_unique<qor::Session>(env);
     status = qor::RunProgram(*session, arguments + 1);
   }
-  if (env.Saw("INTERNAL ERROR")) Finding("internal error (a table index out of bounds)", env.output());
   const std::string_view stop = "Stop - Program terminated.\n";
   const std::string& out = env.output();
   if (out.size() < stop.size() || out.compare(out.size() - stop.size(), stop.size(), stop) != 0) {
     Finding("the run did not end with the stop line", out);
   }
   if (status != 0 && !faults) Finding("non-zero exit status", out);
+  // The scratch log is not checked: SHOW COMM keeps it on purpose.
   for (const char* name : kScratchNames) {
-    if (!given.count(name) && env.HasFile(name) && status == 0) Finding("scratch file left behind", out);
+    if (given.count(name) || !env.HasFile(name) || status != 0) continue;
+    if (std::string_view(name) == "COM.$$$") continue;
+    Finding(std::string("scratch file left behind: ") + name, out);
   }
   return 0;
 }

@@ -30,6 +30,7 @@ bool Channels::Open(int channel, const std::string& name, OpenStatus status,
   }
   slot->name = name;
   slot->failed = false;
+  slot->failureShown = false;
   return true;
 }
 
@@ -88,6 +89,13 @@ bool Channels::Write(int channel, const Records& records) {
 bool Channels::Failed(int channel) const {
   const Slot* slot = SlotFor(channel);
   return slot != nullptr && slot->failed;
+}
+
+bool Channels::NewFailure(int channel) {
+  Slot* slot = SlotFor(channel);
+  if (slot == nullptr || !slot->failed || slot->failureShown) return false;
+  slot->failureShown = true;
+  return true;
 }
 
 bool Channels::ReadLine(int channel, std::string* line) {

@@ -60,6 +60,10 @@ class Channels {
   // failure is also remembered until the channel is opened again.
   bool Write(int channel, const Records& records);
   bool Failed(int channel) const;
+  // True the first time it is asked after a write or flush of the channel
+  // failed, false after that until the channel is opened again: a lasting
+  // fault (a full disk) is reported once, not after every command.
+  bool NewFailure(int channel);
   // Reads one line: standard input for the keyboard and the default console,
   // the connected file otherwise. Standard output is flushed first.
   bool ReadLine(int channel, std::string* line);
@@ -79,6 +83,7 @@ class Channels {
     std::unique_ptr<File> file;
     std::string name;
     bool failed = false;
+    bool failureShown = false;
   };
   static constexpr int kSlots = 91;
   Slot* SlotFor(int channel);

@@ -78,10 +78,18 @@ bool Dispatch(Session& s) {
 
 // What a command has written to the transcripts and the batch files is on
 // disk when the next command starts, so a run killed between commands loses
-// nothing already reported.
+// nothing already reported. A file that could not take its lines (a full
+// disk) is named once; it stays connected, so the routing is what the user
+// chose. The exports report their own faults on the batch export file.
 void FlushAfterCommand(Session& s) {
+  static const Layout kWriteFailed(
+      R"t((/,' Error: Writing file ',A,' failed; what it holds is incomplete.'))t");
   for (int channel : {kCommandLogChannel, kSaveChannel, kBatchExportChannel, kDiskOutputChannel}) {
-    if (s.channels.IsOpen(channel)) s.channels.Flush(channel);
+    if (!s.channels.IsOpen(channel)) continue;
+    s.channels.Flush(channel);
+    if (channel != kBatchExportChannel && s.channels.NewFailure(channel)) {
+      Write(s, kTerminal, kWriteFailed, {s.channels.Name(channel)});
+    }
   }
   s.channels.FlushOutput();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "interpreter/env.h"
+#include "interpreter/line_editor.h"
 
 namespace qor {
 namespace {
@@ -134,11 +135,42 @@ class PosixEnv final : public Env {
     return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
 
-  bool ReadInputLine(std::string* line) override { return ReadStreamLine(stdin, line); }
+  // At a terminal with a line editor, the text written since the last newline
+  // (the "==>" prompt, a file-name question) is held back and handed to the
+  // editor as its prompt, so editing redraws it; otherwise bytes pass as they
+  // are.
+  PosixEnv() : editor_(NewTerminalLineEditor()) {}
+  ~PosixEnv() override {
+    WriteBytes(openLine_);
+    std::fflush(stdout);
+  }
+
+  bool ReadInputLine(std::string* line) override {
+    if (editor_ == nullptr) return ReadStreamLine(stdin, line);
+    std::string prompt;
+    prompt.swap(openLine_);
+    return editor_->ReadLine(prompt, line);
+  }
   void WriteOutput(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    if (editor_ == nullptr) return WriteBytes(bytes);
+    const std::size_t end = bytes.rfind('\n');
+    if (end == std::string_view::npos) {
+      openLine_.append(bytes);
+      return;
+    }
+    WriteBytes(openLine_);
+    WriteBytes(bytes.substr(0, end + 1));
+    openLine_.assign(bytes.substr(end + 1));
   }
   void FlushOutput() override { std::fflush(stdout); }
+
+ private:
+  static void WriteBytes(std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  }
+
+  std::unique_ptr<LineEditor> editor_;  // nullptr: plain reading
+  std::string openLine_;                // held back only while editor_ is set
 };
 
 }  // namespace

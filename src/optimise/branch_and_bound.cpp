@@ -15,6 +15,7 @@
 #include "interpreter/output.h"
 #include "interpreter/session.h"
 #include "optimise/heuristic.h"
+#include "optimise/mckp_lp.h"
 #include "problem/project_store.h"
 
 namespace qor {
@@ -61,17 +62,30 @@ bool LexGreater(const std::int32_t* a, const std::int32_t* b, int K) {
   return false;
 }
 
+// The exponent of the lowest set bit of v (v finite, not zero).
+int LowestBit(float v) {
+  int e;
+  const double f = std::frexp(static_cast<double>(v), &e);
+  const auto mantissa = static_cast<std::int64_t>(std::ldexp(std::fabs(f), 24));
+  return e - 24 + __builtin_ctzll(static_cast<std::uint64_t>(mantissa));
+}
+
 // Largest error of a binary32 sum in candidate order, whatever the choice:
 // each addition rounds by at most kUnit times the magnitude of its result,
 // and the j-th partial sum is at most the sum of the first j largest
 // magnitudes (the factor covers the growth of those bounds by rounding).
-double SumErrorBound(const std::vector<double>& largest) {
+// No error at all when every figure is a multiple of 2^lowest and no
+// partial sum can reach 2^24 of those steps, as with whole numbers. The
+// last term covers the rounding of the bounds' own double arithmetic.
+double SumErrorBound(const std::vector<double>& largest, int lowest) {
   double prefix = 0.0, error = 0.0;
   for (double v : largest) {
     prefix += v;
     error += prefix;
   }
-  return error * kUnit * 1.01 + 1e-9 * (prefix + 1.0);
+  const double margin = 1e-9 * (prefix + 1.0);
+  if (prefix <= std::ldexp(1.0, lowest + 24)) return margin;
+  return error * kUnit * 1.01 + margin;
 }
 
 class Solver {
@@ -95,14 +109,26 @@ class Solver {
   bool Prepare();
   double* W(int k, int a) { return &w_[(static_cast<std::size_t>(k) * kAlt + a) * m_]; }
   double P(int k, int a) const { return p_[static_cast<std::size_t>(k) * kAlt + a]; }
-  bool Prunes(double bound) const { return haveBest_ && bound + errNpv_ < best_; }
+  // No selection of a node with this bound totals as much as the
+  // incumbent, or the bound is below this pass's threshold (the node is
+  // left for a later pass).
+  bool Prunes(double bound) {
+    if (haveBest_ && bound + errNpv_ < best_) return true;
+    if (!(bound < threshold_)) return false;
+    deferred_ = std::max(deferred_, bound);
+    return true;
+  }
+  // None totals more: only an equal total that the enumeration visits
+  // before the incumbent could still replace it.
+  bool NoBetter(double bound) const { return haveBest_ && bound + errNpv_ < bestNextUp_; }
 
   void Fix(int d, int k, int a);
   void Remove(int k, int a);
   void Undo(std::size_t mark);
   bool Propagate(int d, bool* changed);
   double Evaluate(int d, const double* lambda, double* g);
-  double Bound(int d, int iterations);
+  double Bound(int d, int maxPivots);
+  int RestrictToEarlierTies(int d);
   bool ReducedCostFix(int d, double bound);
   void TrySelection(const std::int32_t* choice);
   void TryLagrangianSelection();
@@ -143,14 +169,26 @@ class Solver {
   std::vector<double> rp_, bestRp_;
   std::vector<int> argmax_;
   std::vector<double> minUse_;  // K*m scratch of Propagate
+  // The LP relaxation and its basis per depth (a child starts from its
+  // parent's).
+  std::unique_ptr<MckpLp> lp_;
+  std::vector<LpBasis> basis_;
 
   bool haveBest_ = false;
   float best_ = 0.0f;
+  double bestNextUp_ = 0.0;  // the binary32 number after best_
   std::vector<std::int32_t> bestChoice_, scratchChoice_;
 
   long long nodes_ = 0;
   bool stopped_ = false;
   double stopBound_ = -kInf;
+  // The search runs in passes of falling thresholds: a pass explores only
+  // nodes bounded at or above threshold_ and keeps the highest bound it
+  // left out, so the early passes find the best selections with little
+  // work and the reduced-cost fixing of every pass is as strong as an
+  // incumbent at the threshold would make it.
+  double threshold_ = -kInf;
+  double deferred_ = -kInf;
   Clock::time_point start_, nextProgress_;
 };
 
@@ -160,12 +198,17 @@ bool Solver::Prepare() {
   w_.assign(static_cast<std::size_t>(K_) * kAlt * m_, 0.0);
   std::vector<double> largestNpv(K_, 0.0);
   std::vector<std::vector<double>> largestUse(m_, std::vector<double>(K_, 0.0));
+  constexpr int kNoBit = 100000;  // no figure but zero: every sum exact
+  int lowest[kMaxBudgets + 1];
+  std::fill(lowest, lowest + m_ + 1, kNoBit);
   for (int k = 0; k < K_; ++k) {
     count_[k] = std::clamp<int>(o_.candidateAlternatives(k + 1), 0, kAlt);
     for (int a = 0; a < count_[k]; ++a) {
       const float* row = o_.candidateTable[k][a];
-      for (int i = 0; i <= m_; ++i)
+      for (int i = 0; i <= m_; ++i) {
         if (!std::isfinite(row[i])) return false;
+        if (row[i] != 0.0f) lowest[i] = std::min(lowest[i], LowestBit(row[i]));
+      }
       p_[k * kAlt + a] = row[0];
       largestNpv[k] = std::max(largestNpv[k], std::fabs(static_cast<double>(row[0])));
       for (int i = 0; i < m_; ++i) {
@@ -178,11 +221,11 @@ bool Solver::Prepare() {
   safe_.assign(m_, 0.0);
   for (int i = 0; i < m_; ++i) {
     if (!std::isfinite(o_.slack(i + 1))) return false;
-    const double error = SumErrorBound(largestUse[i]);
+    const double error = SumErrorBound(largestUse[i], lowest[i + 1]);
     cap_[i] = static_cast<double>(o_.slack(i + 1)) + error;
     safe_[i] = static_cast<double>(o_.slack(i + 1)) - error;
   }
-  errNpv_ = SumErrorBound(largestNpv);
+  errNpv_ = SumErrorBound(largestNpv, lowest[0]);
 
   allowed_.assign(K_, 0);
   fixed_.assign(K_, -1);
@@ -200,6 +243,8 @@ bool Solver::Prepare() {
   minUse_.assign(static_cast<std::size_t>(K_) * m_, 0.0);
   bestChoice_.assign(K_ + 1, 0);
   scratchChoice_.assign(K_ + 1, 0);
+  lp_ = std::make_unique<MckpLp>(K_, m_, kAlt, count_.data(), p_.data(), w_.data(), cap_.data());
+  basis_.resize(levels);
   return true;
 }
 
@@ -282,20 +327,27 @@ double Solver::Evaluate(int d, const double* lambda, double* g) {
   const double* use = &fixedUse_[static_cast<std::size_t>(d) * m_];
   double value = fixedNpv_[d];
   lowestTotal_ = fixedNpv_[d];
+  // The size of the terms, for the rounding of this double arithmetic.
+  double size = std::fabs(value);
   for (int i = 0; i < m_; ++i) {
     g[i] = cap_[i] - use[i];
     value += lambda[i] * g[i];
+    size += lambda[i] * (std::fabs(cap_[i]) + std::fabs(use[i]));
   }
   for (int k = 0; k < K_; ++k) {
     if (fixed_[k] >= 0) continue;
-    double best = -kInf, lowest = kInf;
+    double best = -kInf, lowest = kInf, largest = 0.0;
     int arg = -1;
     for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
       const double* wa = W(k, a);
-      double r = P(k, a);
+      double r = P(k, a), terms = std::fabs(r);
       lowest = std::min(lowest, r);
-      for (int i = 0; i < m_; ++i) r -= lambda[i] * wa[i];
+      for (int i = 0; i < m_; ++i) {
+        r -= lambda[i] * wa[i];
+        terms += lambda[i] * std::fabs(wa[i]);
+      }
+      largest = std::max(largest, terms);
       rp_[k * kAlt + a] = r;
       // Ties go to the higher alternative, as the enumeration prefers.
       if (r >= best) best = r, arg = a;
@@ -304,49 +356,51 @@ double Solver::Evaluate(int d, const double* lambda, double* g) {
     argmax_[k] = arg;
     lowestTotal_ += lowest;
     value += best;
+    size += largest;
     const double* wa = W(k, arg);
     for (int i = 0; i < m_; ++i) g[i] -= wa[i];
   }
-  return value;
+  // Far above what the roundings of these few hundred terms can add up to.
+  return value + 1e-13 * size;
 }
 
-// Projected subgradient with Polyak steps towards the incumbent's total
-// (or a little below the bound while there is none). Leaves the best
-// multipliers in lambda_ at depth d and the scratch evaluated at them.
-double Solver::Bound(int d, int iterations) {
+// The Lagrangian bound at the multipliers of the node's LP relaxation,
+// solved from the basis the node inherited. Leaves the multipliers in
+// lambda_ at depth d and the scratch evaluated at them.
+double Solver::Bound(int d, int maxPivots) {
   double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
-  double g[kMaxBudgets], bestLambda[kMaxBudgets], trial[kMaxBudgets];
-  double value = Evaluate(d, lambda, g);
-  double best = value;
-  std::copy(lambda, lambda + m_, bestLambda);
-  double step = 1.0;
-  int sinceBetter = 0;
-  const int patience = iterations > 100 ? 20 : 3;
-  for (int it = 0; it < iterations && !Prunes(best) && !(best + errNpv_ < lowestTotal_); ++it) {
-    double norm = 0.0;
-    for (int i = 0; i < m_; ++i) {
-      if (lambda[i] <= 0.0 && g[i] > 0.0) g[i] = 0.0;  // projected
-      norm += g[i] * g[i];
-    }
-    if (norm == 0.0) break;  // the relaxation's solution fits: optimal multipliers
-    const double target =
-        haveBest_ ? static_cast<double>(best_) - errNpv_ : best - 0.05 * (std::fabs(best) + 1.0);
-    const double t = step * std::max(value - target, 1e-12 * (std::fabs(value) + 1.0)) / norm;
-    for (int i = 0; i < m_; ++i) trial[i] = std::max(0.0, lambda[i] - t * g[i]);
-    std::copy(trial, trial + m_, lambda);
-    value = Evaluate(d, lambda, g);
-    if (value < best - 1e-12 * std::fabs(best)) {
-      best = value;
-      std::copy(lambda, lambda + m_, bestLambda);
-      sinceBetter = 0;
-    } else if (++sinceBetter >= patience) {
-      step *= 0.5;
-      sinceBetter = 0;
-      if (step < 1e-4) break;
+  lp_->Solve(allowed_.data(), maxPivots, &basis_[d], lambda);
+  double g[kMaxBudgets];
+  return Evaluate(d, lambda, g);
+}
+
+// Within a node that holds no better total only a selection that the
+// enumeration visits before the incumbent matters: one lexicographically
+// greater. Every selection of the node is at most the vector of each
+// candidate's highest allowed alternative, so where that vector first
+// differs from the incumbent it must be greater (else none matters and -1
+// is returned), every candidate before that point must take the
+// incumbent's alternative and that candidate one at least as high.
+// Returns 1 when that restricted the node, 0 when not.
+int Solver::RestrictToEarlierTies(int d) {
+  int j = 0;
+  while (j < K_ && 32 - __builtin_clz(allowed_[j]) == bestChoice_[j + 1]) ++j;
+  if (j == K_ || 32 - __builtin_clz(allowed_[j]) < bestChoice_[j + 1]) return -1;
+  int changed = 0;
+  for (int k = 0; k < j; ++k) {
+    if (fixed_[k] < 0) {
+      Fix(d, k, bestChoice_[k + 1] - 1);
+      changed = 1;
     }
   }
-  std::copy(bestLambda, bestLambda + m_, lambda);
-  return Evaluate(d, lambda, g);
+  const std::uint32_t below = (1u << (bestChoice_[j + 1] - 1)) - 1u;
+  if (fixed_[j] < 0 && (allowed_[j] & below) != 0) {
+    trail_.push_back({j, allowed_[j], fixed_[j]});
+    allowed_[j] &= ~below;
+    if ((allowed_[j] & (allowed_[j] - 1)) == 0) Fix(d, j, __builtin_ctz(allowed_[j]));
+    changed = 1;
+  }
+  return changed;
 }
 
 // Removes the alternatives whose reduced cost alone puts them below the
@@ -375,6 +429,7 @@ void Solver::TrySelection(const std::int32_t* choice) {
     return;
   haveBest_ = true;
   best_ = total;
+  bestNextUp_ = std::nextafter(total, std::numeric_limits<float>::infinity());
   std::copy(choice, choice + K_ + 1, bestChoice_.begin());
 }
 
@@ -498,7 +553,7 @@ bool Solver::CheckStop(int d) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   if (interrupted || (options_.timeLimitSeconds > 0.0 && seconds >= options_.timeLimitSeconds)) {
     stopped_ = true;
-    stopBound_ = OpenBound(d);
+    stopBound_ = std::max(OpenBound(d), deferred_);
     return true;
   }
   if (options_.progress != nullptr && now >= nextProgress_) {
@@ -508,7 +563,7 @@ bool Solver::CheckStop(int d) {
     p.nodes = nodes_;
     p.haveBest = haveBest_;
     p.bestNpv = best_;
-    p.bound = std::max(OpenBound(d) + errNpv_, haveBest_ ? static_cast<double>(best_) : -kInf);
+    p.bound = std::max(std::max(OpenBound(d), deferred_) + errNpv_, haveBest_ ? static_cast<double>(best_) : -kInf);
     p.seconds = seconds;
     options_.progress(options_.context, p);
   }
@@ -523,13 +578,12 @@ void Solver::Search(int d) {
   if (CheckStop(d)) return;
   const std::size_t mark = trail_.size();
   bool changed = false;
-  int iterations = d == 0 ? 3000 : 12;
-  double bound = -kInf;
+  double bound = nodeBound_[d];
+  if (NoBetter(bound) && RestrictToEarlierTies(d) < 0) return Undo(mark);
   bool first = true;
   for (;;) {
     if (!Propagate(d, &changed)) return Undo(mark);
-    bound = Bound(d, iterations);
-    iterations = 0;
+    bound = Bound(d, d == 0 ? 100000 : 2000);
     nodeBound_[d] = std::min(nodeBound_[d], bound);
     // A bound below the least total the node's selections can have proves
     // that none of them fits.
@@ -538,7 +592,13 @@ void Solver::Search(int d) {
     if (d == 0 && first) RepairLagrangianSelection();
     first = false;
     if (Prunes(bound)) return Undo(mark);
-    if (!ReducedCostFix(d, bound)) break;
+    bool restricted = false;
+    if (NoBetter(bound)) {
+      const int r = RestrictToEarlierTies(d);
+      if (r < 0) return Undo(mark);
+      restricted = r > 0;
+    }
+    if (!ReducedCostFix(d, bound) && !restricted) break;
   }
   if (freeCount_ == 0) {
     scratchChoice_[0] = 0;
@@ -547,11 +607,24 @@ void Solver::Search(int d) {
     return Undo(mark);
   }
 
-  // Branch on the most ambiguous free candidate: the one whose second-best
-  // alternative is nearest the best in reduced profit.
+  // Where only ties remain, branch where the incumbent's order is decided
+  // (the first candidate whose highest allowed alternative is above the
+  // incumbent's); else on the candidate the LP splits most evenly; else on
+  // the most ambiguous one: whose second-best alternative is nearest the
+  // best in reduced profit.
   int k = -1;
+  if (NoBetter(bound)) {
+    int j = 0;
+    while (j < K_ && 32 - __builtin_clz(allowed_[j]) == bestChoice_[j + 1]) ++j;
+    if (j < K_ && fixed_[j] < 0) k = j;
+  }
+  if (k < 0) {
+    k = lp_->MostFractional(basis_[d]);
+    if (k >= 0 && fixed_[k] >= 0) k = -1;
+  }
+  const bool chosen = k >= 0;
   double nearest = kInf;
-  for (int j = 0; j < K_; ++j) {
+  for (int j = 0; j < K_ && !chosen; ++j) {
     if (fixed_[j] >= 0) continue;
     double second = kInf;
     for (std::uint32_t bits = allowed_[j]; bits != 0; bits &= bits - 1) {
@@ -578,6 +651,7 @@ void Solver::Search(int d) {
               &fixedUse_[static_cast<std::size_t>(d + 1) * m_]);
     fixedNpv_[d + 1] = fixedNpv_[d];
     std::copy(lambda, lambda + m_, &lambda_[static_cast<std::size_t>(d + 1) * m_]);
+    basis_[d + 1] = basis_[d];
     nodeBound_[d + 1] = children[c].bound;
     const std::size_t childMark = trail_.size();
     Fix(d + 1, k, children[c].a);
@@ -616,8 +690,44 @@ ExactResult Solver::Run() {
     ImproveBySwitches();
   }
 
-  nodeBound_[0] = kInf;
-  Search(0);
+  // The LP starts from the incumbent, which fits, or else from each
+  // candidate's alternative of least use.
+  std::vector<int> keys(K_, 0);
+  for (int k = 0; k < K_; ++k) {
+    if (haveBest_) {
+      keys[k] = bestChoice_[k + 1] - 1;
+      continue;
+    }
+    double least = kInf;
+    for (int a = 0; a < count_[k]; ++a) {
+      double use = 0.0;
+      for (int i = 0; i < m_; ++i) use += W(k, a)[i] / std::max(std::fabs(cap_[i]), 1e-9);
+      if (use < least) least = use, keys[k] = a;
+    }
+  }
+  lp_->Initial(keys.data(), &basis_[0]);
+
+  // The root's bound sets the first threshold.
+  double root = -kInf;
+  bool changed = false;
+  if (Propagate(0, &changed)) root = Bound(0, 100000);
+  Undo(0);
+  double step = std::max(1e-4 * std::fabs(root), 4.0 * errNpv_);
+  double threshold = root - step;
+  for (;;) {
+    if (!std::isfinite(threshold) || (haveBest_ && threshold <= best_ - errNpv_))
+      threshold = -kInf;
+    threshold_ = threshold;
+    deferred_ = -kInf;
+    std::fill(fixedUse_.begin(), fixedUse_.begin() + m_, 0.0);
+    fixedNpv_[0] = 0.0;
+    nodeBound_[0] = kInf;
+    Search(0);
+    if (stopped_ || deferred_ == -kInf) break;
+    if (haveBest_ && deferred_ + errNpv_ < best_) break;  // all left out are worse
+    step *= 2.0;
+    threshold = std::min(threshold - step, deferred_);
+  }
 
   r.nodes = nodes_;
   r.proved = !stopped_;

@@ -1,6 +1,11 @@
 #include "optimise/enumeration.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -56,6 +61,75 @@ void SaveCheckpoint(void* context, const EnumerationProgress& p) {
   }
 }
 
+// The progress of a long enumeration on standard error, when that is a
+// terminal: combinations dealt with out of the product of the candidates'
+// alternatives, the rate and the time left, redrawn a few times a second on
+// one line that is erased at the end. Nothing shows in the first second, so
+// short runs stay quiet; standard output is never touched.
+class ProgressLine {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ProgressLine(const EnumerationTables& t, const std::int32_t* startPosition) : t_(t) {
+    for (int j = 0; j < t.levels; ++j) total_ *= t.alternatives[j];
+    startDone_ = Done(startPosition);
+    start_ = Clock::now();
+    next_ = start_ + std::chrono::seconds(1);
+  }
+  ~ProgressLine() {
+    if (shown_) Show("\r\033[K", 4);
+  }
+
+  static void Look(void* context, const std::int32_t* position) {
+    static_cast<ProgressLine*>(context)->Update(position);
+  }
+
+ private:
+  // The combinations that the odometer visits before these positions.
+  double Done(const std::int32_t* position) const {
+    double done = 0.0;
+    for (int j = 0; j < t_.levels; ++j)
+      done = done * t_.alternatives[j] + (t_.alternatives[j] - position[j]);
+    return done;
+  }
+
+  void Update(const std::int32_t* position) {
+    const Clock::time_point now = Clock::now();
+    if (now < next_) return;
+    next_ = now + std::chrono::milliseconds(250);
+    const double done = Done(position);
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0.0 ? (done - startDone_) / seconds : 0.0;
+    char left[32] = "?";
+    if (rate > 0.0) {
+      const double s = (total_ - done) / rate;
+      if (s < 360000.0) {
+        const long whole = static_cast<long>(s + 0.5);
+        std::snprintf(left, sizeof left, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+      } else {
+        std::snprintf(left, sizeof left, "%.0f days", s / 86400.0);
+      }
+    }
+    char text[160];
+    const int n = std::snprintf(text, sizeof text,
+                                "\r\033[K%.0f of %.0f combinations (%.1f%%)  %.1f M/s  %s left",
+                                done, total_, total_ > 0.0 ? 100.0 * done / total_ : 0.0,
+                                rate / 1e6, left);
+    if (n > 0) Show(text, static_cast<std::size_t>(std::min<int>(n, sizeof text - 1)));
+  }
+
+  void Show(const char* text, std::size_t size) {
+    if (::write(STDERR_FILENO, text, size) > 0) shown_ = true;
+  }
+
+  const EnumerationTables& t_;
+  double total_ = 1.0;
+  double startDone_ = 0.0;
+  Clock::time_point start_, next_;
+  bool shown_ = false;
+};
+
 }  // namespace
 
 void EnumerateSelections(Session& s) {
@@ -96,8 +170,17 @@ void EnumerateSelections(Session& s) {
   }
 
   CheckpointContext context{&s};
-  RunEnumeration(*tables, &progress, o.recoveryMode != 0 ? kCheckpointInterval : 0,
-                 &SaveCheckpoint, &context);
+  {
+    std::optional<ProgressLine> line;
+    EnumerationWatch watch;
+    if (::isatty(STDERR_FILENO)) {
+      line.emplace(*tables, progress.position.data());
+      watch.look = &ProgressLine::Look;
+      watch.context = &*line;
+    }
+    RunEnumeration(*tables, &progress, o.recoveryMode != 0 ? kCheckpointInterval : 0,
+                   &SaveCheckpoint, &context, EnumerationKernel::kAuto, &watch);
+  }  // the progress line is erased before the closing message
 
   // No fitting combination leaves every candidate without an alternative.
   if (progress.bestPosition[0] != 0) {

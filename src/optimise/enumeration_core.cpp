@@ -137,7 +137,7 @@ bool ProgressFits(const EnumerationTables& t, const EnumerationProgress& p) {
 
 void RunEnumeration(const EnumerationTables& t, EnumerationProgress* p,
                     std::int64_t checkpointEvery, CheckpointFn checkpoint, void* context,
-                    EnumerationKernel kernel) {
+                    EnumerationKernel kernel, const EnumerationWatch* watch) {
   if (t.levels < 1) return;
   const odometer::Frame f{&t,
                           &p->dataPointCount,
@@ -147,7 +147,8 @@ void RunEnumeration(const EnumerationTables& t, EnumerationProgress* p,
                           checkpoint != nullptr ? checkpointEvery : 0,
                           checkpoint,
                           context,
-                          p};
+                          p,
+                          watch != nullptr && watch->look != nullptr ? watch : nullptr};
   if (kernel != EnumerationKernel::kPlain && RunEnumerationAvx2(f)) return;
   odometer::Run<PlainKernel>(f);
 }

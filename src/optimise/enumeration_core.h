@@ -64,10 +64,23 @@ bool ProgressFits(const EnumerationTables& t, const EnumerationProgress& p);
 // either to show that both visit and choose alike.
 enum class EnumerationKernel { kAuto, kPlain, kVector };
 
+// Looks at a running enumeration, for a progress display: called once every
+// kWatchSteps steps of the wheels above the innermost three, with the
+// positions as they stand (those wheels at their current alternatives, the
+// innermost ones back at their highest). Every combination that the odometer
+// visits before these positions has then been dealt with. The calls are
+// rare enough to cost nothing measurable; what they do is the caller's.
+inline constexpr std::int64_t kWatchSteps = 4096;
+struct EnumerationWatch {
+  void (*look)(void* context, const std::int32_t* position) = nullptr;
+  void* context = nullptr;
+};
+
 // Runs the odometer from p->position (that combination included) to its
-// end. checkpointEvery 0: no checkpoints.
+// end. checkpointEvery 0: no checkpoints. watch nullptr: nobody looks.
 void RunEnumeration(const EnumerationTables& t, EnumerationProgress* p,
                     std::int64_t checkpointEvery, CheckpointFn checkpoint, void* context,
-                    EnumerationKernel kernel = EnumerationKernel::kAuto);
+                    EnumerationKernel kernel = EnumerationKernel::kAuto,
+                    const EnumerationWatch* watch = nullptr);
 
 }  // namespace qor

@@ -33,6 +33,7 @@ struct Frame {
   CheckpointFn checkpoint;
   void* context;
   EnumerationProgress* progress;  // handed to checkpoint
+  const EnumerationWatch* watch;  // nullptr or one with a look function
 };
 
 struct State {
@@ -113,8 +114,15 @@ void RunNested(const Frame& f) {
   alignas(64) float partialUse[kMaxEnumerationLevels + 1][kEnumerationLanes] = {};
   float partialNpv[kMaxEnumerationLevels + 1] = {};
 
+  // One decrement per step of the upper wheels; never reaches 0 unwatched.
+  std::int64_t untilWatch = f.watch != nullptr ? kWatchSteps : INT64_MAX;
+
   int j = 0;
   for (;;) {
+    if (--untilWatch == 0) {
+      untilWatch = kWatchSteps;
+      f.watch->look(f.watch->context, pos);
+    }
     bool cut = false;
     for (; j < top; ++j) {
       const int a = pos[j] - 1;

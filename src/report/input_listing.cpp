@@ -198,7 +198,8 @@ void ListAnnualData(Session& s, int p, int a) {
       const std::int32_t row = w.yearRow(a, i);
       if (row < 1 || row > kMaxYears) continue;  // a year without data
       items.clear();
-      items.emplace_back(static_cast<std::int32_t>(w.firstYear(a) + i - 1));
+      // (i - 1) first: the first year may be the largest integer.
+      items.emplace_back(static_cast<std::int32_t>(w.firstYear(a) + (i - 1)));
       items.emplace_back(w.economicCosts(a, row));
       items.emplace_back(w.economicBenefits(a, row));
       for (int r = 1; r <= resources; ++r) items.emplace_back(w.annualQuantity(a, r, row));
