@@ -77,7 +77,7 @@ int LowestBit(float v) {
 // No error at all when every figure is a multiple of 2^lowest and no
 // partial sum can reach 2^24 of those steps, as with whole numbers. The
 // last term covers the rounding of the bounds' own double arithmetic.
-double SumErrorBound(const std::vector<double>& largest, int lowest) {
+double SumErrorBound(const std::vector<double>& largest, int lowest, bool* exact) {
   double prefix = 0.0, error = 0.0;
   for (double v : largest) {
     prefix += v;
@@ -85,6 +85,7 @@ double SumErrorBound(const std::vector<double>& largest, int lowest) {
   }
   const double margin = 1e-9 * (prefix + 1.0);
   if (prefix <= std::ldexp(1.0, lowest + 24)) return margin;
+  *exact = false;
   return error * kUnit * 1.01 + margin;
 }
 
@@ -107,6 +108,8 @@ class Solver {
   };
 
   bool Prepare();
+  void LinkIdenticalCandidates();
+  bool Restrict(int d, int k, std::uint32_t mask, bool* changed);
   double* W(int k, int a) { return &w_[(static_cast<std::size_t>(k) * kAlt + a) * m_]; }
   double P(int k, int a) const { return p_[static_cast<std::size_t>(k) * kAlt + a]; }
   // No selection of a node with this bound totals as much as the
@@ -169,6 +172,11 @@ class Solver {
   std::vector<double> rp_, bestRp_;
   std::vector<int> argmax_;
   std::vector<double> minUse_;  // K*m scratch of Propagate
+  // When every binary32 sum is exact, candidates with identical figures
+  // can trade their alternatives without changing any total, and the
+  // enumeration's first optimum gives the earlier of them alternatives at
+  // least as high: nextSame_[k] is the next candidate identical to k, or -1.
+  std::vector<int> nextSame_;
   // The LP relaxation and its basis per depth (a child starts from its
   // parent's).
   std::unique_ptr<MckpLp> lp_;
@@ -219,13 +227,16 @@ bool Solver::Prepare() {
   }
   cap_.assign(m_, 0.0);
   safe_.assign(m_, 0.0);
+  nextSame_.assign(K_, -1);
+  bool exact = true;
   for (int i = 0; i < m_; ++i) {
     if (!std::isfinite(o_.slack(i + 1))) return false;
-    const double error = SumErrorBound(largestUse[i], lowest[i + 1]);
+    const double error = SumErrorBound(largestUse[i], lowest[i + 1], &exact);
     cap_[i] = static_cast<double>(o_.slack(i + 1)) + error;
     safe_[i] = static_cast<double>(o_.slack(i + 1)) - error;
   }
-  errNpv_ = SumErrorBound(largestNpv, lowest[0]);
+  errNpv_ = SumErrorBound(largestNpv, lowest[0], &exact);
+  if (exact) LinkIdenticalCandidates();
 
   allowed_.assign(K_, 0);
   fixed_.assign(K_, -1);
@@ -248,6 +259,28 @@ bool Solver::Prepare() {
   return true;
 }
 
+void Solver::LinkIdenticalCandidates() {
+  std::vector<int> order(K_);
+  for (int k = 0; k < K_; ++k) order[k] = k;
+  const std::size_t row = static_cast<std::size_t>(m_ + 1);
+  auto compare = [&](int x, int y) {  // -1, 0, 1 on the figures, then by index
+    if (count_[x] != count_[y]) return count_[x] < count_[y] ? -1 : 1;
+    for (int a = 0; a < count_[x]; ++a) {
+      const float* fx = o_.candidateTable[x][a];
+      const float* fy = o_.candidateTable[y][a];
+      for (std::size_t i = 0; i < row; ++i)
+        if (fx[i] != fy[i]) return fx[i] < fy[i] ? -1 : 1;
+    }
+    return 0;
+  };
+  std::sort(order.begin(), order.end(), [&](int x, int y) {
+    const int c = compare(x, y);
+    return c != 0 ? c < 0 : x < y;
+  });
+  for (int j = 0; j + 1 < K_; ++j)
+    if (compare(order[j], order[j + 1]) == 0) nextSame_[order[j]] = order[j + 1];
+}
+
 void Solver::Fix(int d, int k, int a) {
   trail_.push_back({k, allowed_[k], fixed_[k]});
   allowed_[k] = 1u << a;
@@ -257,6 +290,17 @@ void Solver::Fix(int d, int k, int a) {
   const double* wa = W(k, a);
   for (int i = 0; i < m_; ++i) use[i] += wa[i];
   fixedNpv_[d] += P(k, a);
+}
+
+// Keeps only the alternatives of k in mask; false when none is left.
+bool Solver::Restrict(int d, int k, std::uint32_t mask, bool* changed) {
+  if ((allowed_[k] & ~mask) == 0) return true;
+  if ((allowed_[k] & mask) == 0) return false;
+  trail_.push_back({k, allowed_[k], fixed_[k]});
+  allowed_[k] &= mask;
+  if ((allowed_[k] & (allowed_[k] - 1)) == 0) Fix(d, k, __builtin_ctz(allowed_[k]));
+  *changed = true;
+  return true;
 }
 
 void Solver::Remove(int k, int a) {
@@ -281,6 +325,14 @@ void Solver::Undo(std::size_t mark) {
 bool Solver::Propagate(int d, bool* changed) {
   double* use = &fixedUse_[static_cast<std::size_t>(d) * m_];
   for (;;) {
+    for (int k = 0; k < K_; ++k) {
+      const int next = nextSame_[k];
+      if (next < 0) continue;
+      // allowed(next) <= highest of k, allowed(k) >= lowest of next.
+      const std::uint32_t upTo = ~0u >> __builtin_clz(allowed_[k]);
+      const std::uint32_t from = ~((1u << __builtin_ctz(allowed_[next])) - 1u);
+      if (!Restrict(d, next, upTo, changed) || !Restrict(d, k, from, changed)) return false;
+    }
     double residual[kMaxBudgets];
     for (int i = 0; i < m_; ++i) residual[i] = cap_[i] - use[i];
     for (int k = 0; k < K_; ++k) {
@@ -589,7 +641,8 @@ void Solver::Search(int d) {
     // that none of them fits.
     if (Prunes(bound) || !(bound + errNpv_ >= lowestTotal_)) return Undo(mark);
     TryLagrangianSelection();
-    if (d == 0 && first) RepairLagrangianSelection();
+    // The repair costs some hundred evaluations: at the root and now and then.
+    if (first && (d == 0 || nodes_ % 32 == 0)) RepairLagrangianSelection();
     first = false;
     if (Prunes(bound)) return Undo(mark);
     bool restricted = false;

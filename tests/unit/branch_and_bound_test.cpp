@@ -64,7 +64,8 @@ std::vector<std::int32_t> Chosen(const ExactResult& r, int K) {
   return std::vector<std::int32_t>(r.choice.begin() + 1, r.choice.begin() + 1 + K);
 }
 
-// Random small problems of four kinds: few distinct NPVs (many ties),
+// Random small problems of four kinds: few distinct NPVs and copied
+// candidates (many ties),
 // tight budgets, negative needs, and magnitudes where the binary32 sums
 // round (so the exact sum and the float sum disagree about fit and order).
 std::unique_ptr<OptimiserState> RandomProblem(bench::Random& rng, int kind, int* budgets) {
@@ -76,8 +77,18 @@ std::unique_ptr<OptimiserState> RandomProblem(bench::Random& rng, int kind, int*
   for (int k = 1; k <= K; ++k) {
     int n = 2 + rng.Below(3);
     if (product * n > 20000) n = 2;
-    product *= n;
     o->candidateProject(k) = k;
+    if (kind == 0 && k > 1 && product * o->candidateAlternatives(k - 1) <= 20000 &&
+        rng.Below(2) == 0) {
+      // A copy of the one before: identical candidates.
+      n = o->candidateAlternatives(k - 1);
+      o->candidateAlternatives(k) = n;
+      product *= n;
+      for (int a = 1; a <= n; ++a)
+        for (int i = 0; i <= *budgets; ++i) o->Candidate(k, a, i) = o->Candidate(k - 1, a, i);
+      continue;
+    }
+    product *= n;
     o->candidateAlternatives(k) = n;
     for (int a = 1; a <= n; ++a) {
       float npv, use[kMaxBudgets];
@@ -147,6 +158,48 @@ TEST(BranchAndBound, RoadShapedSmallProblemsMatchTheEnumeration) {
     if (ref.feasible) {
       EXPECT_EQ(Chosen(r, 4), ref.choice) << "seed " << seed;
     }
+  }
+}
+
+// Many identical candidates: every optimum totals the same, and the
+// enumeration's first one puts the higher alternatives on the earlier
+// candidates. Nodes that can only tie must not be searched one by one
+// (25 choose 10 optima here).
+TEST(BranchAndBound, IdenticalCandidatesTakeTheEnumerationsFirstOptimum) {
+  struct Alternative {
+    float npv, cost;
+  };
+  struct Case {
+    int copies;
+    std::vector<Alternative> alternatives;
+    float budget;
+    std::vector<std::pair<int, std::int32_t>> runs;  // expected: (copies, alternative)
+  };
+  const Case cases[] = {
+      {25, {{10, 0}, {40, 30}}, 300, {{10, 2}, {15, 1}}},             // rebuild the first ten
+      {25, {{40, 30}, {10, 0}}, 300, {{15, 2}, {10, 1}}},             // keep the first fifteen
+      {30, {{0, 0}, {5, 2}, {5, 2}}, 20, {{10, 3}, {20, 1}}},         // equal twins: the higher
+      {40, {{0, 0}, {3, 1}, {7, 2}}, 41.5f, {{20, 3}, {1, 2}, {19, 1}}},  // one left over
+  };
+  for (const Case& c : cases) {
+    OptimiserState o;
+    o.candidateCount = c.copies;
+    for (int k = 1; k <= c.copies; ++k) {
+      o.candidateProject(k) = k;
+      o.candidateAlternatives(k) = static_cast<int>(c.alternatives.size());
+      for (int a = 1; a <= o.candidateAlternatives(k); ++a) {
+        o.Candidate(k, a, 0) = c.alternatives[a - 1].npv;
+        o.Candidate(k, a, 1) = c.alternatives[a - 1].cost;
+      }
+    }
+    o.slack(1) = c.budget;
+    const ExactResult r = SolveExactly(o, 1, ExactOptions());
+    ASSERT_TRUE(r.proved);
+    ASSERT_TRUE(r.feasible);
+    std::vector<std::int32_t> expected;
+    for (const auto& [count, alternative] : c.runs) expected.insert(expected.end(), count, alternative);
+    EXPECT_EQ(Chosen(r, c.copies), expected) << c.copies << " copies";
+    EXPECT_LT(r.nodes, 1000);
   }
 }
 
