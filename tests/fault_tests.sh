@@ -178,6 +178,7 @@ input_ends_at_questions)
   { problem; printf 'DISP\nEXPO\nHELP\nSEND OUTP DISK\nFILE\nDISP\n'; } > batch/PMS_IN.TXT
   (cd batch && "$program" x > ../closed.out 2> ../closed.err <&-; echo $? > ../closed.status)
   ends_normally closed
+  expect closed 'Press <Enter> to continue'
   expect closed 'Do you wish to see more? (Y/N)'
   expect_count closed 1 'Error: No file name given; nothing was written.'  # FILE; EXPO writes the batch CSV
   [ "$(grep -cF "$npv_line" closed.out)" -eq 3 ] || fail "closed: the solution was not shown three times"

@@ -75,7 +75,8 @@ for i in "${!targets[@]}"; do
     echo "${targets[$i]}: no finding in ${seconds} s ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-findings/${targets[$i]}.log" | grep -o '[0-9]*$') runs)"
   else
     echo "${targets[$i]}: FINDING, see $build/fuzz-findings/${targets[$i]}.log"
-    grep -m5 -E 'ERROR|FINDING|runtime error|SUMMARY' "$build/fuzz-findings/${targets[$i]}.log" || true
+    grep -a -m5 -E 'ERROR|FINDING|runtime error|SUMMARY' "$build/fuzz-findings/${targets[$i]}.log" || true
+    tail -n 40 "$build/fuzz-findings/${targets[$i]}.log"
     status=1
   fi
 done

@@ -32,10 +32,12 @@ const Layout kNotFinite(
 
 constexpr int kAlt = kMaxAlternatives;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// One rounding of a binary32 operation: at most half an ulp, 2^-24 relative.
-constexpr double kUnit = 0x1p-24;
 
 using Clock = std::chrono::steady_clock;
+
+// Nodes above this depth choose their branching candidate by solving the
+// LP of every child of every candidate the LP splits.
+constexpr int kStrongBranchDepth = 4;
 
 // The binary32 test of the enumeration: sums in candidate order, the
 // complete sums against the slack. choice[k] is 1-based for k = 1..K.
@@ -70,23 +72,33 @@ int LowestBit(float v) {
   return e - 24 + __builtin_ctzll(static_cast<std::uint64_t>(mantissa));
 }
 
-// Largest error of a binary32 sum in candidate order, whatever the choice:
-// each addition rounds by at most kUnit times the magnitude of its result,
-// and the j-th partial sum is at most the sum of the first j largest
-// magnitudes (the factor covers the growth of those bounds by rounding).
-// No error at all when every figure is a multiple of 2^lowest and no
-// partial sum can reach 2^24 of those steps, as with whole numbers. The
-// last term covers the rounding of the bounds' own double arithmetic.
-double SumErrorBound(const std::vector<double>& largest, int lowest, bool* exact) {
+// Largest error of a binary32 sum in candidate order, whatever the choice.
+// Each addition rounds by at most half an ulp of its exact result, whose
+// magnitude is at most the sum of the first j largest magnitudes plus the
+// error so far, and at most about `ceiling` when that bounds every partial
+// sum of the selections that matter; a candidate whose figures are all
+// zero adds nothing and rounds nothing. No error at all when every figure
+// is a multiple of 2^lowest and no partial sum can reach 2^24 of those
+// steps, as with whole numbers. The last term covers the rounding of the
+// bounds' own double arithmetic.
+double SumErrorBound(const std::vector<double>& largest, int lowest, double ceiling,
+                     bool* exact) {
   double prefix = 0.0, error = 0.0;
+  // A result at most the ceiling may come from an exact sum a rounding above it.
+  const double reachCap = ceiling * (1.0 + 0x1p-23);
   for (double v : largest) {
     prefix += v;
-    error += prefix;
+    if (v == 0.0) continue;
+    const double reach = std::min(prefix + error, reachCap);
+    if (!(reach > 0.0)) continue;
+    int e;
+    std::frexp(reach, &e);  // reach < 2^e: half an ulp is at most 2^(e-25)
+    error += std::ldexp(1.0, std::max(e - 25, -150));
   }
   const double margin = 1e-9 * (prefix + 1.0);
   if (prefix <= std::ldexp(1.0, lowest + 24)) return margin;
   *exact = false;
-  return error * kUnit * 1.01 + margin;
+  return error * (1.0 + 1e-6) + margin;
 }
 
 class Solver {
@@ -115,21 +127,22 @@ class Solver {
   // No selection of a node with this bound totals as much as the
   // incumbent, or the bound is below this pass's threshold (the node is
   // left for a later pass).
-  bool Prunes(double bound) {
-    if (haveBest_ && bound + errNpv_ < best_) return true;
+  bool Prunes(double bound, double err) {
+    if (haveBest_ && bound + err < best_) return true;
     if (!(bound < threshold_)) return false;
     deferred_ = std::max(deferred_, bound);
+    deferredTop_ = std::max(deferredTop_, bound + err);
     return true;
   }
   // None totals more: only an equal total that the enumeration visits
   // before the incumbent could still replace it.
-  bool NoBetter(double bound) const { return haveBest_ && bound + errNpv_ < bestNextUp_; }
+  bool NoBetter(double bound, double err) const { return haveBest_ && bound + err < bestNextUp_; }
 
   void Fix(int d, int k, int a);
   void Remove(int k, int a);
   void Undo(std::size_t mark);
   bool Propagate(int d, bool* changed);
-  double Evaluate(int d, const double* lambda, double* g);
+  double Evaluate(int d, const double* lambda);
   double Bound(int d, int maxPivots);
   int RestrictToEarlierTies(int d);
   bool ReducedCostFix(int d, double bound);
@@ -138,6 +151,8 @@ class Solver {
   void ImproveBySwitches();
   void RepairLagrangianSelection();
   void Search(int d);
+  double ChildBound(int d, int k, int a);
+  int StrongBranch(int d, double bound, int* k, Child* children);
   bool CheckStop(int d);
   double OpenBound(int d) const;
 
@@ -167,9 +182,13 @@ class Solver {
   // own bound.
   std::vector<double> fixedUse_, fixedNpv_, lambda_;
   std::vector<double> nextSibling_, nodeBound_;
+  // Per depth: how far a binary32 total of the node's selections can lie
+  // above the exact one.
+  std::vector<double> errAt_;
   // Scratch of the last evaluation: reduced profits, the best allowed
   // alternative and its reduced profit per candidate.
-  std::vector<double> rp_, bestRp_;
+  std::vector<double> rp_, bestRp_, npvLargest_, npvLeast_;
+  double lastError_ = 0.0;
   std::vector<int> argmax_;
   std::vector<double> minUse_;  // K*m scratch of Propagate
   // When every binary32 sum is exact, candidates with identical figures
@@ -197,6 +216,7 @@ class Solver {
   // incumbent at the threshold would make it.
   double threshold_ = -kInf;
   double deferred_ = -kInf;
+  double deferredTop_ = -kInf;  // the same with the binary32 allowance
   Clock::time_point start_, nextProgress_;
 };
 
@@ -206,6 +226,9 @@ bool Solver::Prepare() {
   w_.assign(static_cast<std::size_t>(K_) * kAlt * m_, 0.0);
   std::vector<double> largestNpv(K_, 0.0);
   std::vector<std::vector<double>> largestUse(m_, std::vector<double>(K_, 0.0));
+  // Rows without a negative need: their partial sums only grow, so in a
+  // selection that fits none exceeds the slack.
+  std::vector<char> rising(m_, 1);
   constexpr int kNoBit = 100000;  // no figure but zero: every sum exact
   int lowest[kMaxBudgets + 1];
   std::fill(lowest, lowest + m_ + 1, kNoBit);
@@ -222,6 +245,7 @@ bool Solver::Prepare() {
       for (int i = 0; i < m_; ++i) {
         W(k, a)[i] = row[i + 1];
         largestUse[i][k] = std::max(largestUse[i][k], std::fabs(static_cast<double>(row[i + 1])));
+        if (row[i + 1] < 0.0f) rising[i] = 0;
       }
     }
   }
@@ -231,11 +255,12 @@ bool Solver::Prepare() {
   bool exact = true;
   for (int i = 0; i < m_; ++i) {
     if (!std::isfinite(o_.slack(i + 1))) return false;
-    const double error = SumErrorBound(largestUse[i], lowest[i + 1], &exact);
+    const double ceiling = rising[i] ? std::fabs(static_cast<double>(o_.slack(i + 1))) : kInf;
+    const double error = SumErrorBound(largestUse[i], lowest[i + 1], ceiling, &exact);
     cap_[i] = static_cast<double>(o_.slack(i + 1)) + error;
     safe_[i] = static_cast<double>(o_.slack(i + 1)) - error;
   }
-  errNpv_ = SumErrorBound(largestNpv, lowest[0], &exact);
+  errNpv_ = SumErrorBound(largestNpv, lowest[0], kInf, &exact);
   if (exact) LinkIdenticalCandidates();
 
   allowed_.assign(K_, 0);
@@ -248,8 +273,11 @@ bool Solver::Prepare() {
   lambda_.assign(levels * m_, 0.0);
   nextSibling_.assign(levels, -kInf);
   nodeBound_.assign(levels, -kInf);
+  errAt_.assign(levels, 0.0);
   rp_.assign(static_cast<std::size_t>(K_) * kAlt, 0.0);
   bestRp_.assign(K_, 0.0);
+  npvLargest_.assign(K_, 0.0);
+  npvLeast_.assign(K_, 0.0);
   argmax_.assign(K_, 0);
   minUse_.assign(static_cast<std::size_t>(K_) * m_, 0.0);
   bestChoice_.assign(K_ + 1, 0);
@@ -373,47 +401,79 @@ bool Solver::Propagate(int d, bool* changed) {
   }
 }
 
-// The Lagrangian bound at lambda over the node's free candidates; g gets
-// the subgradient (capacity left minus the use of the best alternatives).
-double Solver::Evaluate(int d, const double* lambda, double* g) {
+// The Lagrangian bound at lambda over the node's free candidates. Also
+// sets lastError_: how far the binary32 total of any selection of the node
+// can lie above its exact total (as SumErrorBound, on the node's figures:
+// the partial sums of a selection whose total is at most the bound).
+double Solver::Evaluate(int d, const double* lambda) {
   const double* use = &fixedUse_[static_cast<std::size_t>(d) * m_];
   double value = fixedNpv_[d];
   lowestTotal_ = fixedNpv_[d];
   // The size of the terms, for the rounding of this double arithmetic.
   double size = std::fabs(value);
+  int rows[kMaxBudgets], r = 0;
   for (int i = 0; i < m_; ++i) {
-    g[i] = cap_[i] - use[i];
-    value += lambda[i] * g[i];
+    if (lambda[i] == 0.0) continue;
+    rows[r++] = i;
+    value += lambda[i] * (cap_[i] - use[i]);
     size += lambda[i] * (std::fabs(cap_[i]) + std::fabs(use[i]));
   }
   for (int k = 0; k < K_; ++k) {
-    if (fixed_[k] >= 0) continue;
-    double best = -kInf, lowest = kInf, largest = 0.0;
+    if (fixed_[k] >= 0) {
+      const double v = P(k, fixed_[k]);
+      npvLargest_[k] = std::fabs(v);
+      npvLeast_[k] = v;
+      continue;
+    }
+    double best = -kInf, lowest = kInf, largest = 0.0, magnitude = 0.0;
     int arg = -1;
     for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
       const double* wa = W(k, a);
-      double r = P(k, a), terms = std::fabs(r);
-      lowest = std::min(lowest, r);
-      for (int i = 0; i < m_; ++i) {
-        r -= lambda[i] * wa[i];
+      double rp = P(k, a), terms = std::fabs(rp);
+      magnitude = std::max(magnitude, terms);
+      lowest = std::min(lowest, rp);
+      for (int j = 0; j < r; ++j) {
+        const int i = rows[j];
+        rp -= lambda[i] * wa[i];
         terms += lambda[i] * std::fabs(wa[i]);
       }
       largest = std::max(largest, terms);
-      rp_[k * kAlt + a] = r;
+      rp_[k * kAlt + a] = rp;
       // Ties go to the higher alternative, as the enumeration prefers.
-      if (r >= best) best = r, arg = a;
+      if (rp >= best) best = rp, arg = a;
     }
     bestRp_[k] = best;
     argmax_[k] = arg;
     lowestTotal_ += lowest;
+    npvLargest_[k] = magnitude;
+    npvLeast_[k] = lowest;
     value += best;
     size += largest;
-    const double* wa = W(k, arg);
-    for (int i = 0; i < m_; ++i) g[i] -= wa[i];
   }
   // Far above what the roundings of these few hundred terms can add up to.
-  return value + 1e-13 * size;
+  value += 1e-13 * size;
+
+  // A partial sum of a selection whose total is at most value: at most
+  // the largest magnitudes so far, at least the least figures so far, and
+  // at most value less the least figures still to come.
+  double rest = 0.0;
+  for (int k = 0; k < K_; ++k) rest += npvLeast_[k];
+  double prefix = 0.0, least = 0.0, error = 0.0;
+  for (int k = 0; k < K_; ++k) {
+    rest -= npvLeast_[k];
+    prefix += npvLargest_[k];
+    least += npvLeast_[k];
+    if (npvLargest_[k] == 0.0) continue;
+    const double reach =
+        std::min(prefix, std::max(value - rest, -least) + 1e-9 * prefix) + error;
+    if (!(reach > 0.0)) continue;
+    int e;
+    std::frexp(reach, &e);
+    error += std::ldexp(1.0, std::max(e - 25, -150));
+  }
+  lastError_ = std::min(errNpv_, error * (1.0 + 1e-6) + 1e-9 * (prefix + 1.0));
+  return value;
 }
 
 // The Lagrangian bound at the multipliers of the node's LP relaxation,
@@ -422,8 +482,7 @@ double Solver::Evaluate(int d, const double* lambda, double* g) {
 double Solver::Bound(int d, int maxPivots) {
   double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
   lp_->Solve(allowed_.data(), maxPivots, &basis_[d], lambda);
-  double g[kMaxBudgets];
-  return Evaluate(d, lambda, g);
+  return Evaluate(d, lambda);
 }
 
 // Within a node that holds no better total only a selection that the
@@ -464,7 +523,7 @@ bool Solver::ReducedCostFix(int d, double bound) {
     if (fixed_[k] >= 0) continue;
     for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
-      if (Prunes(bound - (bestRp_[k] - rp_[k * kAlt + a]))) {
+      if (Prunes(bound - (bestRp_[k] - rp_[k * kAlt + a]), errAt_[d])) {
         Remove(k, a);
         changed = true;
       }
@@ -488,7 +547,14 @@ void Solver::TrySelection(const std::int32_t* choice) {
 // The relaxation's own selection at the last evaluated multipliers.
 void Solver::TryLagrangianSelection() {
   scratchChoice_[0] = 0;
-  for (int k = 0; k < K_; ++k) scratchChoice_[k + 1] = (fixed_[k] >= 0 ? fixed_[k] : argmax_[k]) + 1;
+  double total = 0.0;
+  for (int k = 0; k < K_; ++k) {
+    const int a = fixed_[k] >= 0 ? fixed_[k] : argmax_[k];
+    scratchChoice_[k + 1] = a + 1;
+    total += P(k, a);
+  }
+  // Only a selection that could beat the incumbent needs the binary32 test.
+  if (haveBest_ && total + errNpv_ < best_) return;
   const float before = best_;
   const bool had = haveBest_;
   TrySelection(scratchChoice_.data());
@@ -522,8 +588,8 @@ void Solver::RepairLagrangianSelection() {
     for (int k = 0; k < K_; ++k) {
       const int cur = choice[k + 1] - 1;
       const double* wc = W(k, cur);
-      for (int a = 0; a < count_[k]; ++a) {
-        if (a == cur || !(allowed_[k] >> a & 1u)) continue;
+      for (std::uint32_t bits = allowed_[k] & ~(1u << cur); bits != 0; bits &= bits - 1) {
+        const int a = __builtin_ctz(bits);
         const double* wa = W(k, a);
         double after[kMaxBudgets];
         for (int i = 0; i < m_; ++i) after[i] = use[i] - wc[i] + wa[i];
@@ -592,9 +658,12 @@ void Solver::ImproveBySwitches() {
   }
 }
 
+// The highest total a selection not yet searched can have in binary32,
+// as the search enters depth d: the node's own bound from its parent and
+// every unexplored sibling on the way down, each with its node's allowance.
 double Solver::OpenBound(int d) const {
-  double bound = nodeBound_[d];
-  for (int j = 0; j <= d; ++j) bound = std::max(bound, nextSibling_[j]);
+  double bound = nodeBound_[d] + (d > 0 ? errAt_[d - 1] : errNpv_);
+  for (int j = 0; j < d; ++j) bound = std::max(bound, nextSibling_[j] + errAt_[j]);
   return bound;
 }
 
@@ -605,7 +674,7 @@ bool Solver::CheckStop(int d) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   if (interrupted || (options_.timeLimitSeconds > 0.0 && seconds >= options_.timeLimitSeconds)) {
     stopped_ = true;
-    stopBound_ = std::max(OpenBound(d), deferred_);
+    stopBound_ = std::max(OpenBound(d), deferredTop_);
     return true;
   }
   if (options_.progress != nullptr && now >= nextProgress_) {
@@ -615,7 +684,8 @@ bool Solver::CheckStop(int d) {
     p.nodes = nodes_;
     p.haveBest = haveBest_;
     p.bestNpv = best_;
-    p.bound = std::max(std::max(OpenBound(d), deferred_) + errNpv_, haveBest_ ? static_cast<double>(best_) : -kInf);
+    p.bound = std::max(std::max(OpenBound(d), deferredTop_),
+                       haveBest_ ? static_cast<double>(best_) : -kInf);
     p.seconds = seconds;
     options_.progress(options_.context, p);
   }
@@ -631,22 +701,24 @@ void Solver::Search(int d) {
   const std::size_t mark = trail_.size();
   bool changed = false;
   double bound = nodeBound_[d];
-  if (NoBetter(bound) && RestrictToEarlierTies(d) < 0) return Undo(mark);
+  errAt_[d] = d > 0 ? errAt_[d - 1] : errNpv_;
+  if (NoBetter(bound, errAt_[d]) && RestrictToEarlierTies(d) < 0) return Undo(mark);
   bool first = true;
   for (;;) {
     if (!Propagate(d, &changed)) return Undo(mark);
     bound = Bound(d, d == 0 ? 100000 : 2000);
+    errAt_[d] = std::min(errAt_[d], lastError_);
     nodeBound_[d] = std::min(nodeBound_[d], bound);
     // A bound below the least total the node's selections can have proves
     // that none of them fits.
-    if (Prunes(bound) || !(bound + errNpv_ >= lowestTotal_)) return Undo(mark);
+    if (Prunes(bound, errAt_[d]) || !(bound + errNpv_ >= lowestTotal_)) return Undo(mark);
     TryLagrangianSelection();
     // The repair costs some hundred evaluations: at the root and now and then.
     if (first && (d == 0 || nodes_ % 32 == 0)) RepairLagrangianSelection();
     first = false;
-    if (Prunes(bound)) return Undo(mark);
+    if (Prunes(bound, errAt_[d])) return Undo(mark);
     bool restricted = false;
-    if (NoBetter(bound)) {
+    if (NoBetter(bound, errAt_[d])) {
       const int r = RestrictToEarlierTies(d);
       if (r < 0) return Undo(mark);
       restricted = r > 0;
@@ -666,7 +738,7 @@ void Solver::Search(int d) {
   // the most ambiguous one: whose second-best alternative is nearest the
   // best in reduced profit.
   int k = -1;
-  if (NoBetter(bound)) {
+  if (NoBetter(bound, errAt_[d])) {
     int j = 0;
     while (j < K_ && 32 - __builtin_clz(allowed_[j]) == bestChoice_[j + 1]) ++j;
     if (j < K_ && fixed_[j] < 0) k = j;
@@ -688,16 +760,20 @@ void Solver::Search(int d) {
   }
   Child children[kAlt];
   int n = 0;
-  for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
-    const int a = __builtin_ctz(bits);
-    children[n++] = {bound - (bestRp_[k] - rp_[k * kAlt + a]), a};
+  if (chosen && d < kStrongBranchDepth && !NoBetter(bound, errAt_[d])) {
+    n = StrongBranch(d, bound, &k, children);
+  } else {
+    for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
+      children[n++] = {bound - (bestRp_[k] - rp_[k * kAlt + a]), a};
+    }
   }
   std::sort(children, children + n, [](const Child& x, const Child& y) {
     return x.bound != y.bound ? x.bound > y.bound : x.a > y.a;
   });
   const double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
   for (int c = 0; c < n; ++c) {
-    if (Prunes(children[c].bound)) break;  // the rest are lower still
+    if (Prunes(children[c].bound, errAt_[d])) break;  // the rest are lower still
     nextSibling_[d] = c + 1 < n ? children[c + 1].bound : -kInf;
     std::copy(&fixedUse_[static_cast<std::size_t>(d) * m_],
               &fixedUse_[static_cast<std::size_t>(d) * m_] + m_,
@@ -714,6 +790,73 @@ void Solver::Search(int d) {
   }
   nextSibling_[d] = -kInf;
   Undo(mark);
+}
+
+// The LP bound of the child of depth d's node that takes alternative a for
+// candidate k (-inf when the child holds no selection that can fit).
+double Solver::ChildBound(int d, int k, int a) {
+  const std::size_t here = static_cast<std::size_t>(d) * m_, below = here + m_;
+  std::copy(&fixedUse_[here], &fixedUse_[here] + m_, &fixedUse_[below]);
+  std::copy(&lambda_[here], &lambda_[here] + m_, &lambda_[below]);
+  fixedNpv_[d + 1] = fixedNpv_[d];
+  basis_[d + 1] = basis_[d];
+  const std::size_t mark = trail_.size();
+  Fix(d + 1, k, a);
+  bool changed = false;
+  const double bound = Propagate(d + 1, &changed) ? Bound(d + 1, 2000) : -kInf;
+  Undo(mark);
+  return bound;
+}
+
+// Near the root, where a poor choice costs most: of the free candidates
+// that the LP splits (at most one per budget), branches on the one whose
+// children's LP bounds, solved for each, leave the least room above the
+// level that prunes; children get those bounds. Falls back to k when the
+// LP splits none. Returns the number of children.
+int Solver::StrongBranch(int d, double bound, int* k, Child* children) {
+  const double level = std::max(haveBest_ ? best_ - errAt_[d] : -kInf, threshold_);
+  int split[kMaxBudgets];
+  int n = 0;
+  for (int j = 0; j < m_; ++j) {
+    const int code = basis_[d].slot[j];
+    if (code < 0 || fixed_[code / kAlt] >= 0) continue;
+    if (std::find(split, split + n, code / kAlt) == split + n) split[n++] = code / kAlt;
+  }
+  // The children's solves overwrite the node's evaluation: its estimates
+  // are taken first, and the evaluation is made again at the end.
+  Child candidateChildren[kMaxBudgets][kAlt];
+  int childCount[kMaxBudgets];
+  for (int s = 0; s < n; ++s) {
+    const int c = split[s];
+    childCount[s] = 0;
+    for (std::uint32_t bits = allowed_[c]; bits != 0; bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
+      candidateChildren[s][childCount[s]++] = {bound - (bestRp_[c] - rp_[c * kAlt + a]), a};
+    }
+  }
+  double bestRoom = kInf;
+  int chosen = -1;
+  for (int s = 0; s < n; ++s) {
+    double room = 0.0;
+    for (int j = 0; j < childCount[s]; ++j) {
+      Child& child = candidateChildren[s][j];
+      if (child.bound >= level) child.bound = std::min(child.bound, ChildBound(d, split[s], child.a));
+      if (child.bound >= level) room += child.bound - level + 1e-3;
+    }
+    if (room < bestRoom) bestRoom = room, chosen = s;
+  }
+  Evaluate(d, &lambda_[static_cast<std::size_t>(d) * m_]);
+  if (chosen < 0) {
+    int count = 0;
+    for (std::uint32_t bits = allowed_[*k]; bits != 0; bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
+      children[count++] = {bound - (bestRp_[*k] - rp_[*k * kAlt + a]), a};
+    }
+    return count;
+  }
+  *k = split[chosen];
+  std::copy(candidateChildren[chosen], candidateChildren[chosen] + childCount[chosen], children);
+  return childCount[chosen];
 }
 
 ExactResult Solver::Run() {
@@ -771,13 +914,13 @@ ExactResult Solver::Run() {
     if (!std::isfinite(threshold) || (haveBest_ && threshold <= best_ - errNpv_))
       threshold = -kInf;
     threshold_ = threshold;
-    deferred_ = -kInf;
+    deferred_ = deferredTop_ = -kInf;
     std::fill(fixedUse_.begin(), fixedUse_.begin() + m_, 0.0);
     fixedNpv_[0] = 0.0;
     nodeBound_[0] = kInf;
     Search(0);
     if (stopped_ || deferred_ == -kInf) break;
-    if (haveBest_ && deferred_ + errNpv_ < best_) break;  // all left out are worse
+    if (haveBest_ && deferredTop_ < best_) break;  // all left out are worse
     step *= 2.0;
     threshold = std::min(threshold - step, deferred_);
   }
@@ -792,7 +935,10 @@ ExactResult Solver::Run() {
   if (r.proved) {
     r.bound = haveBest_ ? best_ : -kInf;
   } else {
-    r.bound = std::max(stopBound_ + errNpv_, haveBest_ ? static_cast<double>(best_) : -kInf);
+    // The root's own bound holds for every selection, also when the search
+    // stopped before it left the root.
+    r.bound = std::max(std::min(stopBound_, root + errNpv_),
+                       haveBest_ ? static_cast<double>(best_) : -kInf);
   }
   return r;
 }

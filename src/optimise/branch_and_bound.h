@@ -14,17 +14,19 @@
 // knapsack relaxation at the multipliers of its exact LP relaxation
 // (mckp_lp.h, warm-started from the parent's basis); the bound then fixes
 // alternatives by reduced cost. The search is depth first, branching on
-// the candidate the LP splits, in passes of falling thresholds: a pass
-// leaves out the nodes bounded below its threshold, so the first passes
-// find the best selections quickly. Where a node can only tie with the
-// incumbent, only selections the enumeration visits earlier are searched;
-// where every binary32 sum is exact, identical candidates are kept in the
-// order the enumeration's first optimum has them. The bounds work in
-// double on capacities widened by the largest rounding error the binary32
-// sums can make, and a node is cut off only when even that cannot lift
-// any of its selections to the incumbent's total; every selection that
-// becomes the incumbent is checked with the binary32 sums themselves. So a
-// bound never cuts off a selection that the enumeration would accept.
+// the candidate the LP splits (near the root, the one whose children's LPs
+// fall furthest), in passes of falling thresholds: a pass leaves out the
+// nodes bounded below its threshold, so the first passes find the best
+// selections quickly. Where a node can only tie with the incumbent, only
+// selections the enumeration visits earlier are searched; where every
+// binary32 sum is exact, identical candidates are kept in the order the
+// enumeration's first optimum has them. The bounds work in double on
+// capacities widened by the largest rounding error the binary32 sums can
+// make, and a node is cut off only when even the largest rounding of a
+// total of its own figures cannot lift any of its selections to the
+// incumbent's total; every selection that becomes the incumbent is checked
+// with the binary32 sums themselves. So a bound never cuts off a selection
+// that the enumeration would accept.
 #pragma once
 
 #include <array>

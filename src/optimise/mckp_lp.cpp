@@ -145,13 +145,21 @@ bool MckpLp::Solve(const std::uint32_t* allowed, int maxPivots, LpBasis* basis, 
   double b[64], col[64], y[64];
   bool optimal = false;
   int resets = 0;
+  // The working right-hand side: the capacities less the keys' use, kept
+  // up to date as keys change.
+  for (int i = 0; i < m; ++i) b[i] = cap_[i];
+  for (int k = 0; k < K_; ++k) {
+    const double* wk = &w_[static_cast<std::size_t>(k * stride_ + basis->key[k]) * m];
+    for (int i = 0; i < m; ++i) b[i] -= wk[i];
+  }
+  auto changeKey = [&](int k, int key) {
+    const double* wo = &w_[static_cast<std::size_t>(k * stride_ + basis->key[k]) * m];
+    const double* wn = &w_[static_cast<std::size_t>(k * stride_ + key) * m];
+    for (int i = 0; i < m; ++i) b[i] += wo[i] - wn[i];
+    basis->key[k] = key;
+  };
   for (int pivot = 0;; ++pivot) {
-    // The working basis, its right-hand side and basic values.
-    for (int i = 0; i < m; ++i) b[i] = cap_[i];
-    for (int k = 0; k < K_; ++k) {
-      const double* wk = &w_[static_cast<std::size_t>(k * stride_ + basis->key[k]) * m];
-      for (int i = 0; i < m; ++i) b[i] -= wk[i];
-    }
+    // The working basis and its basic values.
     for (int j = 0; j < m; ++j) {
       Column(*basis, basis->slot[j], col);
       for (int i = 0; i < m; ++i) lu_[i * m + j] = col[i];
@@ -181,20 +189,24 @@ bool MckpLp::Solve(const std::uint32_t* allowed, int maxPivots, LpBasis* basis, 
         if (!basic) bestGain = -pi[i], entering = Slack(i);
       }
     }
+    // Rows whose multiplier is zero (their slack basic, mostly) price nothing.
+    int rows[64], r = 0;
+    for (int i = 0; i < m; ++i)
+      if (pi[i] != 0.0) rows[r++] = i;
     for (int k = 0; k < K_; ++k) {
       const std::uint32_t bits0 = allowed[k] & ~(1u << basis->key[k]);
       if (bits0 == 0) continue;
       const int keyCode = k * stride_ + basis->key[k];
       const double* wk = &w_[static_cast<std::size_t>(keyCode) * m];
       double rk = (allowed[k] >> basis->key[k] & 1u) ? p_[keyCode] : p_[keyCode] - penalty_;
-      for (int i = 0; i < m; ++i) rk -= pi[i] * wk[i];
+      for (int j = 0; j < r; ++j) rk -= pi[rows[j]] * wk[rows[j]];
       for (std::uint32_t bits = bits0; bits != 0; bits &= bits - 1) {
         const int code = k * stride_ + __builtin_ctz(bits);
         if (isBasic_[code]) continue;
         const double* wa = &w_[static_cast<std::size_t>(code) * m];
-        double r = p_[code] - rk;
-        for (int i = 0; i < m; ++i) r -= pi[i] * wa[i];
-        if (r > bestGain) bestGain = r, entering = code + 1;
+        double gain = p_[code] - rk;
+        for (int j = 0; j < r; ++j) gain -= pi[rows[j]] * wa[rows[j]];
+        if (gain > bestGain) bestGain = gain, entering = code + 1;
       }
     }
     for (int j = 0; j < m; ++j)
@@ -250,10 +262,10 @@ bool MckpLp::Solve(const std::uint32_t* allowed, int maxPivots, LpBasis* basis, 
     for (int j = 0; j < m && heir < 0; ++j)
       if (basis->slot[j] >= 0 && basis->slot[j] / stride_ == leaveKey) heir = j;
     if (heir >= 0) {
-      basis->key[leaveKey] = basis->slot[heir] % stride_;
+      changeKey(leaveKey, basis->slot[heir] % stride_);
       basis->slot[heir] = q;
     } else {
-      basis->key[leaveKey] = q % stride_;
+      changeKey(leaveKey, q % stride_);
     }
   }
   for (int i = 0; i < m; ++i) pi[i] = std::isfinite(pi[i]) ? std::max(pi[i], 0.0) : 0.0;

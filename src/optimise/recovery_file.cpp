@@ -1,7 +1,9 @@
 #include "optimise/recovery_file.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "interpreter/env.h"
 
@@ -26,6 +28,66 @@ std::int32_t GetInt(const unsigned char* p) {
 constexpr int kBestNpvOffset = 4;
 constexpr int kBestPositionOffset = 8;
 constexpr int kPositionOffset = 88;
+
+// The two copies of the checkpoint: the one at the start of the file that
+// the layout describes, and its copy from record 3 on (records are 120
+// bytes). Each is followed by its seal in bytes of its second record that
+// the checkpoint leaves unused: the sequence number of the write and the
+// CRC-32 of the 168 bytes and the sequence number.
+constexpr std::uint64_t kRecordBytes = 120;
+constexpr std::uint64_t kCopyOffsets[2] = {0, 2 * kRecordBytes};
+constexpr int kSealBytes = 8;
+constexpr int kSealedBytes = kCheckpointBytes + kSealBytes;
+static_assert(kSealedBytes <= 2 * kRecordBytes);
+
+using Sealed = std::array<unsigned char, kSealedBytes>;
+
+// CRC-32 (IEEE 802.3, reflected, as zlib computes it), bit by bit: it runs
+// once per million combinations.
+std::uint32_t Crc32(const unsigned char* p, std::size_t n) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+Sealed Seal(const std::array<unsigned char, kCheckpointBytes>& bytes, std::uint32_t sequence) {
+  Sealed sealed{};
+  std::memcpy(sealed.data(), bytes.data(), bytes.size());
+  PutInt(&sealed[kCheckpointBytes], static_cast<std::int32_t>(sequence));
+  const std::uint32_t crc = Crc32(sealed.data(), kCheckpointBytes + 4);
+  PutInt(&sealed[kCheckpointBytes + 4], static_cast<std::int32_t>(crc));
+  return sealed;
+}
+
+// An intact copy and its sequence number.
+struct Copy {
+  std::array<unsigned char, kCheckpointBytes> bytes;
+  std::uint32_t sequence;
+};
+
+std::optional<Copy> ReadCopy(File& file, std::uint64_t offset) {
+  Sealed sealed{};
+  if (!file.ReadAt(offset, sealed.data(), sealed.size())) return std::nullopt;
+  const std::uint32_t crc = static_cast<std::uint32_t>(GetInt(&sealed[kCheckpointBytes + 4]));
+  if (Crc32(sealed.data(), kCheckpointBytes + 4) != crc) return std::nullopt;
+  Copy copy;
+  std::memcpy(copy.bytes.data(), sealed.data(), kCheckpointBytes);
+  copy.sequence = static_cast<std::uint32_t>(GetInt(&sealed[kCheckpointBytes]));
+  return copy;
+}
+
+// The newer of two intact copies; at equal numbers the one at the start.
+// Sequence numbers are compared as a serial number, so wrapping is harmless.
+std::optional<Copy> Newest(File& file) {
+  std::optional<Copy> first = ReadCopy(file, kCopyOffsets[0]);
+  std::optional<Copy> second = ReadCopy(file, kCopyOffsets[1]);
+  if (!first) return second;
+  if (!second) return first;
+  return static_cast<std::int32_t>(second->sequence - first->sequence) > 0 ? second : first;
+}
 
 }  // namespace
 
@@ -52,14 +114,22 @@ Checkpoint DecodeCheckpoint(const std::array<unsigned char, kCheckpointBytes>& b
 }
 
 bool WriteCheckpoint(File& file, const Checkpoint& c) {
-  const auto bytes = EncodeCheckpoint(c);
-  return file.WriteAt(0, bytes.data(), bytes.size()) && file.Flush();
+  const std::optional<Copy> previous = Newest(file);
+  const std::uint32_t sequence = previous ? previous->sequence + 1 : 1;
+  const Sealed sealed = Seal(EncodeCheckpoint(c), sequence);
+  // The copy first: while the start of the file is being rewritten, the
+  // copy holds the new checkpoint whole; while the copy is being written,
+  // the start still holds the previous one.
+  for (std::uint64_t offset : {kCopyOffsets[1], kCopyOffsets[0]}) {
+    if (!file.WriteAt(offset, sealed.data(), sealed.size()) || !file.Flush()) return false;
+  }
+  return true;
 }
 
 std::optional<Checkpoint> ReadCheckpoint(File& file) {
-  std::array<unsigned char, kCheckpointBytes> bytes{};
-  if (!file.ReadAt(0, bytes.data(), bytes.size())) return std::nullopt;
-  return DecodeCheckpoint(bytes);
+  const std::optional<Copy> copy = Newest(file);
+  if (!copy) return std::nullopt;
+  return DecodeCheckpoint(copy->bytes);
 }
 
 }  // namespace qor

@@ -2,6 +2,13 @@
 // file "RCV.$$$": 168 bytes from the start of the file, little-endian
 // (layout in doc/recovery-file.md). A checkpoint carries no identification
 // of the problem; whoever resumes from one checks that it fits.
+//
+// A write survives a kill at any moment: the checkpoint is written twice,
+// first as a copy in records 3 and 4, then at the start of the file, each
+// copy sealed with a sequence number and a CRC-32 in bytes the 168 leave
+// unused. A reader takes the sealed copy with the higher sequence number, so
+// it finds the previous checkpoint or the new one, never a mix; a file
+// without an intact copy holds no checkpoint.
 #pragma once
 
 #include <array>
@@ -25,10 +32,11 @@ struct Checkpoint {
 std::array<unsigned char, kCheckpointBytes> EncodeCheckpoint(const Checkpoint& c);
 Checkpoint DecodeCheckpoint(const std::array<unsigned char, kCheckpointBytes>& bytes);
 
-// Writes the checkpoint at the start of the file and flushes it, so that it
-// outlives an abnormal end. False when the bytes could not be written.
+// Writes the checkpoint (both copies, each flushed), so that it outlives an
+// abnormal end. False when the bytes could not be written.
 bool WriteCheckpoint(File& file, const Checkpoint& c);
-// nullopt when the file holds fewer than 168 bytes.
+// The newest intact copy; nullopt when there is none (an empty file, a file
+// of another program, a copy torn by a kill that no intact copy backs up).
 std::optional<Checkpoint> ReadCheckpoint(File& file);
 
 }  // namespace qor

@@ -227,7 +227,7 @@ TEST_F(EnumerationRecovery, WritesACheckpointEveryMillionFittingCombinations) {
   const Checkpoint c = FileCheckpoint();
   EXPECT_EQ(c.dataPointCount, 2000000);
   EXPECT_EQ(Positions(c.position.begin(), c.position.begin() + 7), Visited(2000000));
-  EXPECT_EQ(env.FileContent("RCV.$$$").size(), 168u);
+  EXPECT_EQ(env.FileContent("RCV.$$$").size(), 416u);  // the checkpoint and its sealed copy
   EXPECT_TRUE(Shows("DATA POINTS CHECKED =     2500000 OUT OF        2500000."));
 }
 
