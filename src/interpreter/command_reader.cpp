@@ -267,7 +267,10 @@ void ReadCommand(Session& s) {
       if (t.tokenCount == 0) continue;
       if (t.IsNumber(1)) {
         // A line that begins with a number continues the previous command.
-        if (c.previousIndex == 0) {
+        // It never continues the end of a command file: at the keyboard
+        // that would end the run on a stray number and lose the problem.
+        if (c.previousIndex == 0 ||
+            (c.previousType == kCommandFiles && c.previousState == 2)) {
           ReportError(s, 0, 1);
           continue;
         }

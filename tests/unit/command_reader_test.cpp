@@ -140,6 +140,15 @@ TEST(CommandReader, NpvThenNumberContinuesNothing) {
   EXPECT_EQ(f.s->errorCount, 0);
 }
 
+TEST(CommandReader, NumberAfterTheEndOfAFileContinuesNothing) {
+  ReaderFixture f;
+  f.Read({"END INPU"});
+  EXPECT_EQ(f.s->command.commandIndex, 9);
+  f.Read({"5", "BYE"});
+  EXPECT_EQ(f.s->command.commandIndex, 7);
+  EXPECT_EQ(f.s->errorCount, 1);
+}
+
 TEST(CommandReader, EndOfInputReadsAsEndInput) {
   ReaderFixture f;
   f.Read({});
