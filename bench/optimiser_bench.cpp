@@ -45,15 +45,25 @@ std::unique_ptr<OptimiserState> EnumerationProblem(bool tight, int candidates = 
   return o;
 }
 
+// Counts the looks of a progress watch, as the terminal display would take them.
+struct Looks {
+  long count = 0;
+};
+void Look(void* context, const std::int32_t*) { ++static_cast<Looks*>(context)->count; }
+
 void Enumerate(benchmark::State& state, bool tight, EnumerationKernel kernel,
-               int candidates = 20, int alternatives = 2) {
+               int candidates = 20, int alternatives = 2, bool watched = false) {
   auto o = EnumerationProblem(tight, candidates, alternatives);
   auto t = std::make_unique<EnumerationTables>();
   BuildEnumerationTables(*o, kBudgets, t.get());
+  Looks looks;
+  EnumerationWatch watch;
+  watch.look = &Look;
+  watch.context = &looks;
   std::int64_t fitting = 0;
   for (auto _ : state) {
     EnumerationProgress p = FreshProgress(*t);
-    RunEnumeration(*t, &p, 0, nullptr, nullptr, kernel);
+    RunEnumeration(*t, &p, 0, nullptr, nullptr, kernel, watched ? &watch : nullptr);
     fitting = p.dataPointCount;
     benchmark::DoNotOptimize(p.bestNpv);
   }
@@ -74,7 +84,17 @@ void BM_EnumerationAllFitPlain(benchmark::State& s) {
 void BM_EnumerationAllFitWide(benchmark::State& s) {
   Enumerate(s, false, EnumerationKernel::kAuto, 5, 17);
 }
+// The same runs watched by a progress display: the watch must cost nothing
+// measurable.
+void BM_EnumerationAllFitWatched(benchmark::State& s) {
+  Enumerate(s, false, EnumerationKernel::kAuto, 20, 2, true);
+}
+void BM_EnumerationAllFitWideWatched(benchmark::State& s) {
+  Enumerate(s, false, EnumerationKernel::kAuto, 5, 17, true);
+}
 BENCHMARK(BM_EnumerationAllFitWide)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnumerationAllFitWideWatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnumerationAllFitWatched)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnumerationAllFit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnumerationHalfCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnumerationAllFitPlain)->Unit(benchmark::kMillisecond);
