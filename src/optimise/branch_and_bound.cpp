@@ -209,6 +209,9 @@ class Solver {
   long long nodes_ = 0;
   bool stopped_ = false;
   double stopBound_ = -kInf;
+  // The root's bound with the binary32 allowance: it holds for every
+  // selection, also before the search has left the root.
+  double rootBound_ = kInf;
   // The search runs in passes of falling thresholds: a pass explores only
   // nodes bounded at or above threshold_ and keeps the highest bound it
   // left out, so the early passes find the best selections with little
@@ -664,7 +667,7 @@ void Solver::ImproveBySwitches() {
 double Solver::OpenBound(int d) const {
   double bound = nodeBound_[d] + (d > 0 ? errAt_[d - 1] : errNpv_);
   for (int j = 0; j < d; ++j) bound = std::max(bound, nextSibling_[j] + errAt_[j]);
-  return bound;
+  return std::min(bound, rootBound_);
 }
 
 bool Solver::CheckStop(int d) {
@@ -908,6 +911,7 @@ ExactResult Solver::Run() {
   bool changed = false;
   if (Propagate(0, &changed)) root = Bound(0, 100000);
   Undo(0);
+  rootBound_ = root + errNpv_;
   double step = std::max(1e-4 * std::fabs(root), 4.0 * errNpv_);
   double threshold = root - step;
   for (;;) {
@@ -935,10 +939,7 @@ ExactResult Solver::Run() {
   if (r.proved) {
     r.bound = haveBest_ ? best_ : -kInf;
   } else {
-    // The root's own bound holds for every selection, also when the search
-    // stopped before it left the root.
-    r.bound = std::max(std::min(stopBound_, root + errNpv_),
-                       haveBest_ ? static_cast<double>(best_) : -kInf);
+    r.bound = std::max(stopBound_, haveBest_ ? static_cast<double>(best_) : -kInf);
   }
   return r;
 }

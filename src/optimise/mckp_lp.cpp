@@ -45,12 +45,16 @@ MckpLp::MckpLp(int K, int m, int stride, const int* count, const double* p, cons
 void MckpLp::Initial(const int* keys, LpBasis* basis) const {
   basis->key.assign(keys, keys + K_);
   basis->slot.resize(m_);
-  std::vector<double> b(cap_, cap_ + m_);
+  Rhs(basis);
+  for (int i = 0; i < m_; ++i) basis->slot[i] = basis->rhs[i] >= 0.0 ? Slack(i) : Artificial(m_, i);
+}
+
+void MckpLp::Rhs(LpBasis* basis) const {
+  basis->rhs.assign(cap_, cap_ + m_);
   for (int k = 0; k < K_; ++k) {
-    const double* wk = &w_[static_cast<std::size_t>(k * stride_ + keys[k]) * m_];
-    for (int i = 0; i < m_; ++i) b[i] -= wk[i];
+    const double* wk = &w_[static_cast<std::size_t>(k * stride_ + basis->key[k]) * m_];
+    for (int i = 0; i < m_; ++i) basis->rhs[i] -= wk[i];
   }
-  for (int i = 0; i < m_; ++i) basis->slot[i] = b[i] >= 0.0 ? Slack(i) : Artificial(m_, i);
 }
 
 void MckpLp::Column(const LpBasis& basis, int code, double* col) const {
@@ -142,16 +146,12 @@ bool MckpLp::Solve(const std::uint32_t* allowed, int maxPivots, LpBasis* basis, 
   double pScale = 0.0;
   for (int k = 0; k < K_; ++k) pScale = std::max(pScale, std::fabs(p_[k * stride_ + basis->key[k]]));
   const double costTolerance = 1e-9 * (1.0 + pScale);
-  double b[64], col[64], y[64];
+  double col[64], y[64];
   bool optimal = false;
   int resets = 0;
-  // The working right-hand side: the capacities less the keys' use, kept
-  // up to date as keys change.
-  for (int i = 0; i < m; ++i) b[i] = cap_[i];
-  for (int k = 0; k < K_; ++k) {
-    const double* wk = &w_[static_cast<std::size_t>(k * stride_ + basis->key[k]) * m];
-    for (int i = 0; i < m; ++i) b[i] -= wk[i];
-  }
+  // The working right-hand side, kept up to date as keys change.
+  if (static_cast<int>(basis->rhs.size()) != m) Rhs(basis);
+  double* b = basis->rhs.data();
   auto changeKey = [&](int k, int key) {
     const double* wo = &w_[static_cast<std::size_t>(k * stride_ + basis->key[k]) * m];
     const double* wn = &w_[static_cast<std::size_t>(k * stride_ + key) * m];

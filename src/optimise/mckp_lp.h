@@ -26,6 +26,9 @@ namespace qor {
 struct LpBasis {
   std::vector<int> key;   // per candidate: its key alternative
   std::vector<int> slot;  // per row: a variable code, see MckpLp
+  // Per row: the capacity less the keys' use (kept with the keys, so a
+  // solve need not add up every candidate's key again).
+  std::vector<double> rhs;
 };
 
 class MckpLp {
@@ -55,6 +58,7 @@ class MckpLp {
   int pivots() const { return pivots_; }  // total over all solves
 
  private:
+  void Rhs(LpBasis* basis) const;  // computes basis->rhs afresh
   bool Factor();
   void SolveColumn(double* x) const;  // B x = x in place
   void SolveRow(double* y) const;     // B^T y = y in place
