@@ -14,7 +14,7 @@ constexpr double kPivotTolerance = 1e-9;
 
 MckpLp::MckpLp(int K, int m, int stride, const int* count, const double* p, const double* w,
                const double* cap)
-    : K_(K), m_(m), stride_(stride), count_(count), p_(p), w_(w), cap_(cap) {
+    : K_(K), m_(m), stride_(stride), p_(p), w_(w), cap_(cap) {
   double total = 0.0;
   std::vector<double> smallest(m, kInf);
   for (int k = 0; k < K; ++k) {

@@ -66,7 +66,6 @@ class MckpLp {
   double Cost(const std::uint32_t* allowed, const LpBasis& basis, int code) const;
 
   const int K_, m_, stride_;
-  const int* count_;
   const double *p_, *w_, *cap_;
   double penalty_ = 0.0;             // profit given to a forbidden alternative
   std::vector<double> artificialCost_;  // per row
