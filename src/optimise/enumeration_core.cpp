@@ -46,6 +46,56 @@ float RoundUp(double x) {
   return f;
 }
 
+// Largest float not above x.
+float RoundDown(double x) {
+  float f = static_cast<float>(x);
+  if (static_cast<double>(f) > x) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  return f;
+}
+
+// Fills fitLimit and fitTest. The binary32 sums of a completion differ from
+// their exact values by at most half an ulp per addition, each of a sum no
+// larger than the total of the largest magnitudes (2^-24 of it, or 2^-150
+// below the normal range); the margin takes four times that, which also
+// covers the double arithmetic here, and the limit is stepped one float
+// lower still.
+void BuildFitLimits(EnumerationTables* t) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const int levels = t->levels;
+  bool finite = true;
+  for (int j = 0; j < levels; ++j)
+    for (int a = 0; a < t->alternatives[j]; ++a)
+      for (int i = 0; i < t->budgets; ++i) finite = finite && std::isfinite(t->use[j][a][i]);
+  t->fitTest = finite;
+  for (int i = 0; i < kEnumerationLanes; ++i) {
+    for (int j = 0; j < kMaxEnumerationLevels; ++j) t->fitLimit[j][i] = i < t->budgets ? -kInf : kInf;
+    if (!finite || i >= t->budgets) continue;
+    double highest[kMaxEnumerationLevels] = {};
+    double magnitude = 0.0;
+    for (int j = 0; j < levels; ++j) {
+      double hi = -std::numeric_limits<double>::infinity(), largest = 0.0;
+      for (int a = 0; a < t->alternatives[j]; ++a) {
+        const double u = t->use[j][a][i];
+        hi = std::max(hi, u);
+        largest = std::max(largest, std::fabs(u));
+      }
+      highest[j] = hi;
+      magnitude += largest;
+    }
+    // Far from overflow, so no partial sum can become infinite.
+    if (!(magnitude < 0x1p100)) continue;
+    double highestLater = 0.0;
+    for (int j = levels - 1; j >= 0; --j) {
+      highestLater += highest[j];
+      const double remaining = levels - j;
+      const double margin = remaining * (magnitude * 0x1p-22 + 0x1p-148);
+      const double limit = static_cast<double>(t->slack[i]) - highestLater - margin;
+      if (std::isnan(limit)) continue;
+      t->fitLimit[j][i] = std::nextafter(RoundDown(limit), -kInf);
+    }
+  }
+}
+
 }  // namespace
 
 void BuildEnumerationTables(const OptimiserState& s, int budgets, EnumerationTables* t) {
@@ -104,6 +154,7 @@ void BuildEnumerationTables(const OptimiserState& s, int budgets, EnumerationTab
     }
     (void)magnitudeLater;
   }
+  BuildFitLimits(t);
 }
 
 EnumerationProgress FreshProgress(const EnumerationTables& t) {

@@ -35,6 +35,13 @@ struct EnumerationTables {
   // The partial use at level j is cut off when it exceeds this.
   alignas(64) float threshold[kMaxEnumerationLevels][kEnumerationLanes];
   alignas(64) float slack[kEnumerationLanes];
+  // When the partial use of levels 0..j-1 stays within fitLimit[j] at every
+  // lane, every completion of it fits: the later levels at their largest
+  // use, with a margin for the rounding of the sums still to come, stay
+  // within the slack. Only meaningful when fitTest, which needs every use
+  // finite so that no partial sum can be NaN.
+  alignas(64) float fitLimit[kMaxEnumerationLevels][kEnumerationLanes];
+  bool fitTest = false;
 };
 
 struct EnumerationProgress {

@@ -13,7 +13,10 @@
 // held in the kernel's rows; the wheels above them step through a table of
 // partial sums. Both follow one rule: a cut-off at a level advances that
 // level, and a wheel that has run through starts again at its highest
-// alternative and advances the one above it.
+// alternative and advances the one above it. Below a prefix within
+// t.fitLimit every completion fits, so the wheels there turn in the same
+// order adding NPVs only; each of their upper steps is still a step for the
+// watch, and checkpoints fall after the same counted combinations.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +97,49 @@ struct Nest<K, 1> {
   }
 };
 
+// Turns the wheels level .. last, D of them, from their positions, below a
+// prefix whose every completion fits: nothing to add but the NPVs. Keyed on
+// the kernel like the rest, so that each instruction set keeps its own copy.
+template <class K, int D>
+struct FitNest {
+  [[gnu::always_inline]] static inline void Turn(State& st, int level, float prefixNpv) {
+    const EnumerationTables& t = *st.t;
+    for (int a = st.pos[level]; a >= 1; --a) {
+      st.pos[level] = a;
+      FitNest<K, D - 1>::Turn(st, level + 1, prefixNpv + t.npv[level][a - 1]);
+    }
+    st.pos[level] = t.alternatives[level];
+  }
+};
+
+template <class K>
+struct FitNest<K, 1> {
+  [[gnu::always_inline]] static inline void Turn(State& st, int level, float prefixNpv) {
+    const EnumerationTables& t = *st.t;
+    const float* npv = t.npv[level];
+    const int n = st.pos[level];
+    if (st.untilCheckpoint > n) {
+      // No checkpoint falls among these: count them at once.
+      float best = st.bestNpv;
+      int bestA = 0;
+      for (int a = n; a >= 1; --a) {
+        const float total = prefixNpv + npv[a - 1];
+        if (total > best) best = total, bestA = a;
+      }
+      if (bestA != 0) {
+        st.bestNpv = best;
+        for (int k = 0; k < st.last; ++k) st.bestPos[k] = st.pos[k];
+        st.bestPos[st.last] = bestA;
+      }
+      st.count += n;
+      st.untilCheckpoint -= n;
+    } else {
+      for (int a = n; a >= 1; --a) st.Counted(prefixNpv + npv[a - 1], a);
+    }
+    st.pos[level] = t.alternatives[level];
+  }
+};
+
 template <class K, int D>
 void RunNested(const Frame& f) {
   const EnumerationTables& t = *f.t;
@@ -133,9 +179,36 @@ void RunNested(const Frame& f) {
         cut = true;
         break;
       }
+      if (j + 1 < top && t.fitTest && !K::Over(sum, t.fitLimit[j + 1], nb)) {
+        // Every completion fits: the upper wheels below j turn on NPVs
+        // alone, each of their steps still one step for the watch (this
+        // one already counted), and the odometer goes on by advancing j.
+        const int lo = j + 1;
+        int k = lo;
+        for (;;) {
+          for (; k < top; ++k) partialNpv[k + 1] = partialNpv[k] + t.npv[k][pos[k] - 1];
+          FitNest<K, D>::Turn(st, top, partialNpv[top]);
+          for (k = top - 1;; --k) {
+            if (--pos[k] >= 1) break;
+            pos[k] = t.alternatives[k];
+            if (k == lo) goto subtreeDone;
+          }
+          if (--untilWatch == 0) {
+            untilWatch = kWatchSteps;
+            f.watch->look(f.watch->context, pos);
+          }
+        }
+      subtreeDone:
+        cut = true;
+        break;
+      }
     }
     if (!cut) {
-      Nest<K, D>::Turn(st, top, K::Load(partialUse[top], nb), partialNpv[top]);
+      const typename K::Vector prefix = K::Load(partialUse[top], nb);
+      if (t.fitTest && !K::Over(prefix, t.fitLimit[top], nb))
+        FitNest<K, D>::Turn(st, top, partialNpv[top]);
+      else
+        Nest<K, D>::Turn(st, top, prefix, partialNpv[top]);
       if (top == 0) break;
       j = top - 1;
     }
