@@ -104,7 +104,7 @@ double SumErrorBound(const std::vector<double>& largest, int lowest, double ceil
 class Solver {
  public:
   Solver(const OptimiserState& o, int m, const ExactOptions& options)
-      : o_(o), K_(o.candidateCount), m_(m), options_(options) {}
+      : o_(o), K_(o.candidateCount), mAll_(m), options_(options) {}
 
   ExactResult Run();
 
@@ -157,7 +157,11 @@ class Solver {
   double OpenBound(int d) const;
 
   const OptimiserState& o_;
-  const int K_, m_;
+  // The budgets, and the rows of them the bounds work on (rows_[r] is the
+  // budget of row r); a row no selection can exceed is left out.
+  const int K_, mAll_;
+  int m_ = 0;
+  std::vector<int> rows_;
   const ExactOptions& options_;
 
   // The problem in double: NPV p_[k*17+a], use w_[(k*17+a)*m+i], and the
@@ -225,44 +229,63 @@ class Solver {
 
 bool Solver::Prepare() {
   count_.assign(K_, 0);
-  p_.assign(static_cast<std::size_t>(K_) * kAlt, 0.0);
-  w_.assign(static_cast<std::size_t>(K_) * kAlt * m_, 0.0);
   std::vector<double> largestNpv(K_, 0.0);
-  std::vector<std::vector<double>> largestUse(m_, std::vector<double>(K_, 0.0));
+  std::vector<std::vector<double>> largestUse(mAll_, std::vector<double>(K_, 0.0));
   // Rows without a negative need: their partial sums only grow, so in a
   // selection that fits none exceeds the slack.
-  std::vector<char> rising(m_, 1);
+  std::vector<char> rising(mAll_, 1);
+  // Per row: the most any selection can use, each candidate at its
+  // heaviest alternative.
+  std::vector<double> heaviest(mAll_, 0.0);
   constexpr int kNoBit = 100000;  // no figure but zero: every sum exact
   int lowest[kMaxBudgets + 1];
-  std::fill(lowest, lowest + m_ + 1, kNoBit);
+  std::fill(lowest, lowest + mAll_ + 1, kNoBit);
   for (int k = 0; k < K_; ++k) {
     count_[k] = std::clamp<int>(o_.candidateAlternatives(k + 1), 0, kAlt);
+    std::vector<double> most(mAll_, -kInf);
     for (int a = 0; a < count_[k]; ++a) {
       const float* row = o_.candidateTable[k][a];
-      for (int i = 0; i <= m_; ++i) {
+      for (int i = 0; i <= mAll_; ++i) {
         if (!std::isfinite(row[i])) return false;
         if (row[i] != 0.0f) lowest[i] = std::min(lowest[i], LowestBit(row[i]));
       }
-      p_[k * kAlt + a] = row[0];
       largestNpv[k] = std::max(largestNpv[k], std::fabs(static_cast<double>(row[0])));
-      for (int i = 0; i < m_; ++i) {
-        W(k, a)[i] = row[i + 1];
+      for (int i = 0; i < mAll_; ++i) {
         largestUse[i][k] = std::max(largestUse[i][k], std::fabs(static_cast<double>(row[i + 1])));
+        most[i] = std::max(most[i], static_cast<double>(row[i + 1]));
         if (row[i + 1] < 0.0f) rising[i] = 0;
       }
     }
+    for (int i = 0; i < mAll_ && count_[k] > 0; ++i) heaviest[i] += most[i];
   }
-  cap_.assign(m_, 0.0);
-  safe_.assign(m_, 0.0);
-  nextSame_.assign(K_, -1);
+  // A row that no selection can exceed, even after binary32 rounding, is
+  // left out of the bounds; the final test still sums every row.
   bool exact = true;
-  for (int i = 0; i < m_; ++i) {
+  std::vector<double> capAll(mAll_), safeAll(mAll_);
+  rows_.clear();
+  for (int i = 0; i < mAll_; ++i) {
     if (!std::isfinite(o_.slack(i + 1))) return false;
     const double ceiling = rising[i] ? std::fabs(static_cast<double>(o_.slack(i + 1))) : kInf;
     const double error = SumErrorBound(largestUse[i], lowest[i + 1], ceiling, &exact);
-    cap_[i] = static_cast<double>(o_.slack(i + 1)) + error;
-    safe_[i] = static_cast<double>(o_.slack(i + 1)) - error;
+    capAll[i] = static_cast<double>(o_.slack(i + 1)) + error;
+    safeAll[i] = static_cast<double>(o_.slack(i + 1)) - error;
+    if (!(heaviest[i] <= safeAll[i])) rows_.push_back(i);
   }
+  if (rows_.empty()) rows_.push_back(0);  // the bounds want one row
+  m_ = static_cast<int>(rows_.size());
+  cap_.assign(m_, 0.0);
+  safe_.assign(m_, 0.0);
+  for (int r = 0; r < m_; ++r) cap_[r] = capAll[rows_[r]], safe_[r] = safeAll[rows_[r]];
+  p_.assign(static_cast<std::size_t>(K_) * kAlt, 0.0);
+  w_.assign(static_cast<std::size_t>(K_) * kAlt * m_, 0.0);
+  for (int k = 0; k < K_; ++k) {
+    for (int a = 0; a < count_[k]; ++a) {
+      const float* row = o_.candidateTable[k][a];
+      p_[k * kAlt + a] = row[0];
+      for (int r = 0; r < m_; ++r) W(k, a)[r] = row[rows_[r] + 1];
+    }
+  }
+  nextSame_.assign(K_, -1);
   errNpv_ = SumErrorBound(largestNpv, lowest[0], kInf, &exact);
   if (exact) LinkIdenticalCandidates();
 
@@ -293,7 +316,7 @@ bool Solver::Prepare() {
 void Solver::LinkIdenticalCandidates() {
   std::vector<int> order(K_);
   for (int k = 0; k < K_; ++k) order[k] = k;
-  const std::size_t row = static_cast<std::size_t>(m_ + 1);
+  const std::size_t row = static_cast<std::size_t>(mAll_ + 1);
   auto compare = [&](int x, int y) {  // -1, 0, 1 on the figures, then by index
     if (count_[x] != count_[y]) return count_[x] < count_[y] ? -1 : 1;
     for (int a = 0; a < count_[x]; ++a) {
@@ -538,7 +561,7 @@ bool Solver::ReducedCostFix(int d, double bound) {
 
 void Solver::TrySelection(const std::int32_t* choice) {
   float total;
-  if (!FitsExactly(o_, K_, m_, choice, &total)) return;
+  if (!FitsExactly(o_, K_, mAll_, choice, &total)) return;
   if (haveBest_ && !(total > best_ || (total == best_ && LexGreater(choice, bestChoice_.data(), K_))))
     return;
   haveBest_ = true;

@@ -65,9 +65,9 @@ std::vector<std::int32_t> Chosen(const ExactResult& r, int K) {
 }
 
 // Random small problems of four kinds: few distinct NPVs and copied
-// candidates (many ties),
-// tight budgets, negative needs, and magnitudes where the binary32 sums
-// round (so the exact sum and the float sum disagree about fit and order).
+// candidates (many ties), tight budgets, negative needs, and magnitudes
+// where the binary32 sums round (so the exact sum and the float sum
+// disagree about fit and order).
 std::unique_ptr<OptimiserState> RandomProblem(bench::Random& rng, int kind, int* budgets) {
   auto o = std::make_unique<OptimiserState>();
   *budgets = 1 + rng.Below(4);
@@ -112,6 +112,8 @@ std::unique_ptr<OptimiserState> RandomProblem(bench::Random& rng, int kind, int*
     const float typical = kind == 3 ? 16777216.0f * K * 0.6f : 2.5f * K;
     o->slack(i) = std::floor(typical * static_cast<float>(rng.Uniform(0.2, 1.0)));
   }
+  // Now and then a budget no selection can exceed beside those that bind.
+  if (*budgets > 1 && rng.Below(3) == 0) o->slack(1 + rng.Below(*budgets)) = 1e30f;
   return o;
 }
 

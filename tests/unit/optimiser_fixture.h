@@ -85,7 +85,9 @@ class OptimiserFixture : public ::testing::Test {
     o.candidateCount = static_cast<int>(npv.size());
     for (int k = 1; k <= o.candidateCount; ++k) {
       const int alternatives = static_cast<int>(npv[k - 1].size());
-      o.candidateProject(k) = StoreProject(("P" + std::to_string(k)).c_str(), alternatives);
+      std::string name = "P";
+      name += std::to_string(k);
+      o.candidateProject(k) = StoreProject(name.c_str(), alternatives);
       o.candidateAlternatives(k) = alternatives;
       for (int a = 1; a <= alternatives; ++a) {
         o.Candidate(k, a, 0) = npv[k - 1][a - 1];
