@@ -1,17 +1,19 @@
 // QOR-32: plans the spending on a road network. See README.md.
-#include <csignal>
 #include <memory>
+#include <string_view>
 
 #include "interpreter/env.h"
+#include "interpreter/program_options.h"
 #include "interpreter/session.h"
 #include "interpreter/startup.h"
 
-int main(int argc, char** /*argv*/) {
-  // A reader that goes away (a closed pipe) must not kill the run: the
-  // files still get closed and the scratch files deleted.
-  std::signal(SIGPIPE, SIG_IGN);
-  // Only the number of arguments matters: any argument starts a batch run.
+int main(int argc, char** argv) {
   std::unique_ptr<qor::Env> env = qor::NewPosixEnv();
+  // --help and --version answer and end; any other argument starts a batch
+  // run, and only the number of arguments matters then.
+  if (argc == 2) {
+    if (const int status = qor::AnswerProgramOption(*env, argv[1]); status >= 0) return status;
+  }
   auto session = std::make_unique<qor::Session>(*env);
   return qor::RunProgram(*session, argc);
 }

@@ -34,13 +34,30 @@ bool Channels::Open(int channel, const std::string& name, OpenStatus status,
   return true;
 }
 
-void Channels::Close(int channel, bool keep) {
+bool Channels::Close(int channel, bool keep) {
   Slot* slot = SlotFor(channel);
-  if (slot == nullptr || !slot->file) return;
-  slot->file->Close();
+  if (slot == nullptr || !slot->file) return true;
+  bool ok = true;
+  if (keep) {
+    ok = slot->file->Close();
+  } else if (!slot->file->Discard()) {
+    slot->file->Close();
+    env_.Delete(slot->name);
+  }
   slot->file.reset();
-  if (!keep) env_.Delete(slot->name);
   slot->name.clear();
+  return ok;
+}
+
+void Channels::DiscardReplacements() {
+  for (int c = 1; c < kSlots; ++c) {
+    if (Replaces(c)) Close(c, false);
+  }
+}
+
+bool Channels::Replaces(int channel) const {
+  const Slot* slot = SlotFor(channel);
+  return slot != nullptr && slot->file != nullptr && slot->file->Replaces();
 }
 
 void Channels::CloseAll() {

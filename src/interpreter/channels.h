@@ -48,9 +48,18 @@ class Channels {
   // *error, when given, says why.
   bool Open(int channel, const std::string& name, OpenStatus status,
             std::string* error = nullptr);
-  // Closing a channel that is not connected does nothing.
-  void Close(int channel, bool keep);
+  // Closing a channel that is not connected does nothing. keep false
+  // deletes the file; for a file that replaces its name at close, the old
+  // file then stays as it was. False when the close lost bytes or the new
+  // file could not take its name.
+  bool Close(int channel, bool keep);
   void CloseAll();  // keeps every file; for the end of a session object
+  // Abandons every file that was to replace its name, leaving the old ones:
+  // for a run that ends on a signal.
+  void DiscardReplacements();
+  // True when the channel's file is written beside its name (OpenStatus
+  // kReplace) and takes the name only at close.
+  bool Replaces(int channel) const;
   bool IsOpen(int channel) const;
   const std::string& Name(int channel) const;
   // The open file of a file channel, or nullptr.

@@ -130,7 +130,11 @@ void ReadStandardOptions(Session& s) {
 
 void ShowHelp(Session& s) {
   int helpLineCount = 0;
-  if (!OpenOldFile(s, kHelpFileChannel, kHelpFileName)) {
+  // The working folder's help file comes first: users keep their own there.
+  const std::string dataFolder = s.channels.env().DataFolder();
+  if (!OpenOldFile(s, kHelpFileChannel, kHelpFileName) &&
+      (dataFolder.empty() ||
+       !OpenOldFile(s, kHelpFileChannel, dataFolder + kHelpFileName))) {
     Write(s, kDefaultConsole, kHelpNotFound);
     return;
   }

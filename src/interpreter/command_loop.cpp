@@ -1,5 +1,6 @@
 #include "interpreter/command_loop.h"
 
+#include <csignal>
 #include <stdexcept>
 
 #include "interpreter/command_files.h"
@@ -96,14 +97,29 @@ void FlushAfterCommand(Session& s) {
 
 }  // namespace
 
-void CommandLoop(Session& s, int argumentCount) {
+int EndingSignal(Session& s) {
+  Env& env = s.channels.env();
+  SignalState& signals = env.signals();
+  if (const int signal = signals.TerminationPending(); signal != 0) return signal;
+  if (!signals.InterruptPending()) return 0;
+  if (!env.InputIsTerminal()) return SIGINT;
+  // Ctrl-C at a terminal between two commands (during a listing, say)
+  // stops nothing; it must not stop the next search either.
+  signals.ClearInterrupt();
+  return 0;
+}
+
+bool CommandLoop(Session& s, int argumentCount) {
   static const Layout kInternalFault(
       R"t((/,' *** INTERNAL ERROR: ',A,' ***',/,' *** THE COMMAND WAS NOT COMPLETED ***',/))t");
   static const Layout kStoreFault(R"t((/,' *** INPUT/OUTPUT ERROR: ',A,' ***',/))t");
-  if (!SetUpRun(s, argumentCount)) return;
+  if (!SetUpRun(s, argumentCount)) return false;
   while (true) {
+    if (EndingSignal(s) != 0) return true;
     try {
       ReadCommand(s);
+      // A signal that ended a wait for input is not the end of the input.
+      if (EndingSignal(s) != 0) return true;
       if (s.command.commandIndex == kHandledByReader) {
         FlushAfterCommand(s);
         continue;
@@ -114,11 +130,11 @@ void CommandLoop(Session& s, int argumentCount) {
       }
       const bool goOn = Dispatch(s);
       FlushAfterCommand(s);
-      if (!goOn) return;
+      if (!goOn) return true;
     } catch (const StoreFault& fault) {
       Write(s, kTerminal, kStoreFault, {fault.what()});
       s.storeFailed = true;
-      return;
+      return true;
     } catch (const std::logic_error& fault) {
       // A table index out of bounds: a fault of the program, not of the
       // input. The command is abandoned; the data stay as they were left.

@@ -105,6 +105,11 @@ const ParsedCatalogue& Parsed() {
 void ReportError(Session& s, int errorClass, int errorNumber) {
   s.errorCount += 1;
   if (errorClass < 0 || errorClass > 4) errorClass = 0;
+  if (s.batchMode != 0 && s.batchErrorCount++ == 0) {
+    s.firstErrorClass = errorClass;
+    s.firstErrorNumber = errorNumber;
+    s.firstErrorLine = std::string(s.line.Columns(1, kLineColumns));
+  }
   const std::size_t c = static_cast<std::size_t>(errorClass);
   const ParsedCatalogue& parsed = Parsed();
   const std::vector<Layout>& bodies = parsed.bodies[c];

@@ -33,6 +33,13 @@ struct Session {
   std::int32_t lineCount = 0;
   bool storeFailed = false;  // the run ended on an input/output fault of the store
 
+  // Numbered errors of a batch run, for its exit status: how many, and the
+  // first one (class, number and the line it was reported on).
+  std::int32_t batchErrorCount = 0;
+  std::int32_t firstErrorClass = 0;
+  std::int32_t firstErrorNumber = 0;
+  std::string firstErrorLine;
+
   // Output routing.
   std::string saveFileName;     // 35 characters, blank until the first SAVE
   std::string diskFileName;     // 30 characters

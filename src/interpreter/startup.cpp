@@ -1,11 +1,14 @@
 #include "interpreter/startup.h"
 
 #include <array>
+#include <csignal>
+#include <memory>
 #include <string>
 
 #include "interpreter/command_loop.h"
 #include "interpreter/output.h"
 #include "interpreter/session.h"
+#include "optimise/recovery_file.h"
 #include "problem/project_store.h"
 
 namespace qor {
@@ -29,6 +32,24 @@ std::string BoxLine(char left, std::string_view inside, char right) {
   return std::string(1, left) + std::string(inside) + std::string(1, right);
 }
 
+// A UTF-8 terminal shows the six box bytes of code page 437 as stray
+// characters: they are shown as the box-drawing characters they stand for.
+std::string BoxCharactersAsUtf8(std::string_view line) {
+  std::string shown;
+  for (char c : line) {
+    switch (static_cast<unsigned char>(c)) {
+      case 0xDA: shown += "\u250C"; break;
+      case 0xBF: shown += "\u2510"; break;
+      case 0xC0: shown += "\u2514"; break;
+      case 0xD9: shown += "\u2518"; break;
+      case 0xC4: shown += "\u2500"; break;
+      case 0xB3: shown += "\u2502"; break;
+      default: shown += c; break;
+    }
+  }
+  return shown;
+}
+
 void ShowBanner(Session& s) {
   static const Layout kThreeEmpty(R"t((/,/))t");
   static const Layout kBannerRow(R"t((8X,A56))t");
@@ -42,13 +63,18 @@ void ShowBanner(Session& s) {
   Write(s, kDefaultConsole, kThreeEmpty);
   for (const char* row : kBanner) Write(s, kDefaultConsole, kBannerRow, {row});
   Write(s, kDefaultConsole, kTwoEmpty);
+  const bool utf8 = s.channels.env().OutputIsUtf8Terminal();
   for (const std::string& row :
        {BoxLine(kTopLeft, bar, kTopRight),
         BoxLine(kVertical, "                    Qortavel 32                    ", kVertical),
         BoxLine(kVertical, "            QOR-32 Version 1.0, 2/7/99             ", kVertical),
         BoxLine(kVertical, " 400 Projects/17 Alternatives/20 Years/12 Periods  ", kVertical),
         BoxLine(kBottomLeft, bar, kBottomRight)}) {
-    Write(s, kDefaultConsole, kBoxRow, {row});
+    Records records = kBoxRow.Write({row});
+    if (utf8) {
+      for (std::string& line : records.lines) line = BoxCharactersAsUtf8(line);
+    }
+    s.channels.Write(kDefaultConsole, records);
   }
   Write(s, kDefaultConsole, kPromptLine);
 }
@@ -61,11 +87,11 @@ struct ScratchFile {
 // The recovery file is reused: its checkpoint outlives an interrupted run.
 // The command log starts empty in every run.
 constexpr std::array<ScratchFile, 5> kScratchFiles = {{
-    {kNumberScratch, "FCVT.$$$", OpenStatus::kReuse},
-    {kProjectStoreChannel, "PRJ.$$$", OpenStatus::kReuse},
-    {kRecoveryChannel, "RCV.$$$", OpenStatus::kReuse},
-    {kLineScratch, "SCRATCH.$$$", OpenStatus::kReuse},
-    {kCommandLogChannel, "COM.$$$", OpenStatus::kUnknown},
+    {kNumberScratch, "FCVT.$$$", OpenStatus::kScratch},
+    {kProjectStoreChannel, "PRJ.$$$", OpenStatus::kScratch},
+    {kRecoveryChannel, "RCV.$$$", OpenStatus::kScratch},
+    {kLineScratch, "SCRATCH.$$$", OpenStatus::kScratch},
+    {kCommandLogChannel, "COM.$$$", OpenStatus::kScratchFresh},
 }};
 
 // Opens the scratch files in their order; on a failure closes and deletes
@@ -100,21 +126,76 @@ void Shutdown(Session& s) {
   s.channels.CloseAll();
 }
 
+// The end of a run on a signal: what is on disk stays usable. A file being
+// written whole is abandoned (the old one stays), the transcripts keep what
+// they hold, the scratch files go, except a checkpoint that RECO can resume.
+void ShutdownOnSignal(Session& s) {
+  s.channels.DiscardReplacements();
+  File* recovery = s.channels.GetFile(kRecoveryChannel);
+  const bool resumable = recovery != nullptr && ReadCheckpoint(*recovery).has_value();
+  for (int channel : {kCommandFileChannel, kDiskOutputChannel, kBatchCommandChannel, kSaveChannel,
+                      kBatchExportChannel}) {
+    s.channels.Close(channel, true);
+  }
+  for (const ScratchFile& f : kScratchFiles) {
+    s.channels.Close(f.channel, f.channel == kRecoveryChannel && resumable);
+  }
+  s.channels.CloseAll();
+}
+
+// One line on standard error for a batch run that reported numbered
+// errors: how many, and the first with the line it was reported on.
+void ReportBatchErrors(Session& s) {
+  std::string line = s.firstErrorLine;
+  line.erase(line.find_last_not_of(' ') + 1);
+  std::string text = "qor32: the batch run reported " + std::to_string(s.batchErrorCount) +
+                     (s.batchErrorCount == 1 ? " error" : " errors") + "; the first: error (" +
+                     std::to_string(s.firstErrorClass) + "." + std::to_string(s.firstErrorNumber) +
+                     ")";
+  if (!line.empty()) text += " on the line \"" + line + "\"";
+  s.channels.env().WriteError(text + "\n");
+}
+
 }  // namespace
 
 int RunProgram(Session& s, int argumentCount) {
   static const Layout kStop(R"t((' Stop - Program terminated.'))t");
+  Env& env = s.channels.env();
+  std::string reason;
+  // Two runs in one folder would share the scratch and batch files: the
+  // second does not start, and touches nothing.
+  const std::unique_ptr<FolderLock> lock = env.LockWorkingFolder(&reason);
+  if (!lock) {
+    env.WriteError("qor32: cannot run in " + env.WorkingFolder() + ": " + reason + "\n");
+    return 1;
+  }
   ShowBanner(s);
   if (!OpenScratchFiles(s)) {
     Write(s, kDefaultConsole, kStop);
     s.channels.FlushOutput();
     return 1;
   }
-  CommandLoop(s, argumentCount);
+  const bool started = CommandLoop(s, argumentCount);
+  if (const int signal = EndingSignal(s); signal != 0) {
+    ShutdownOnSignal(s);
+    Write(s, kDefaultConsole, kStop);
+    s.channels.FlushOutput();
+    return 128 + signal;
+  }
   Shutdown(s);
   Write(s, kDefaultConsole, kStop);
   s.channels.FlushOutput();
-  return s.storeFailed ? 1 : 0;
+  if (!started) {
+    env.WriteError("qor32: the batch run did not start: no PMS_IN.TXT in " + env.WorkingFolder() +
+                   "\n");
+    return 1;
+  }
+  if (s.storeFailed) return 1;
+  if (s.batchErrorCount > 0) {
+    ReportBatchErrors(s);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace qor

@@ -1,8 +1,5 @@
 #include "optimise/branch_and_bound.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -695,7 +692,8 @@ double Solver::OpenBound(int d) const {
 
 bool Solver::CheckStop(int d) {
   if (stopped_) return true;
-  const bool interrupted = options_.stop != nullptr && *options_.stop != 0;
+  const bool interrupted =
+      options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed) != 0;
   const auto now = Clock::now();
   const double seconds = std::chrono::duration<double>(now - start_).count();
   if (interrupted || (options_.timeLimitSeconds > 0.0 && seconds >= options_.timeLimitSeconds)) {
@@ -967,11 +965,8 @@ ExactResult Solver::Run() {
   return r;
 }
 
-// Ctrl-C during the search: the one flag a signal handler may set.
-volatile std::sig_atomic_t interruptRequested = 0;
-extern "C" void OnInterrupt(int) { interruptRequested = 1; }
-
 struct ProgressLine {
+  Env* env;
   bool shown = false;
 };
 
@@ -990,8 +985,10 @@ void ShowProgress(void* context, const ExactProgress& p) {
     n = std::snprintf(text, sizeof text, "\r\033[K%lld nodes  no fitting selection yet  %.1f s",
                       p.nodes, p.seconds);
   }
-  if (n > 0 && ::write(2, text, static_cast<std::size_t>(std::min<int>(n, sizeof text - 1))) > 0)
+  if (n > 0) {
+    line->env->WriteError(std::string_view(text, static_cast<std::size_t>(std::min<int>(n, sizeof text - 1))));
     line->shown = true;
+  }
 }
 
 }  // namespace
@@ -1030,25 +1027,20 @@ void RecordExactResult(Session& s, const ExactResult& r) {
 void ExactSelection(Session& s, double timeLimitSeconds) {
   if (s.optimiser.candidateCount == 0) return;
   const ProblemDefinition& d = s.problem.definition;
-  ProgressLine line;
+  Env& env = s.channels.env();
+  ProgressLine line{&env};
   ExactOptions options;
   options.timeLimitSeconds = timeLimitSeconds;
-  options.stop = &interruptRequested;
-  if (::isatty(2)) {
+  options.stop = &env.signals().stop();
+  if (env.ErrorIsTerminal()) {
     options.progress = &ShowProgress;
     options.context = &line;
   }
-  interruptRequested = 0;
-  struct sigaction action = {}, previous = {};
-  action.sa_handler = &OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  const bool installed = ::sigaction(SIGINT, &action, &previous) == 0;
   const ExactResult r = SolveExactly(s.optimiser, d.resourceCount * d.periodCount, options);
-  if (installed) ::sigaction(SIGINT, &previous, nullptr);
-  interruptRequested = 0;
-  if (line.shown && ::write(2, "\r\033[K", 4) < 0) {
-    // Nothing to do: the progress line is only a courtesy.
-  }
+  // An interrupt has done its work once the search stopped on it; a signal
+  // that ends the run stays for the command loop.
+  env.signals().ClearInterrupt();
+  if (line.shown) env.WriteError("\r\033[K");
   RecordExactResult(s, r);
 }
 

@@ -30,7 +30,7 @@
 #pragma once
 
 #include <array>
-#include <csignal>
+#include <atomic>
 #include <cstdint>
 
 #include "optimise/optimiser_state.h"
@@ -52,7 +52,7 @@ using ExactProgressFn = void (*)(void* context, const ExactProgress& progress);
 struct ExactOptions {
   double timeLimitSeconds = 0.0;  // 0: no limit
   // The search stops at the next node once *stop is non-zero.
-  const volatile std::sig_atomic_t* stop = nullptr;
+  const std::atomic<int>* stop = nullptr;
   ExactProgressFn progress = nullptr;  // called about every progressSeconds
   void* context = nullptr;
   double progressSeconds = 0.25;
@@ -85,8 +85,9 @@ ExactResult SolveExactly(const OptimiserState& o, int budgets, const ExactOption
 void RecordExactResult(Session& s, const ExactResult& r);
 
 // The OPTI path: searches the session's candidate tables with progress on
-// standard error (when that is a terminal), stops on Ctrl-C or after
-// timeLimitSeconds (0: no limit), then records and reports. Sets
+// standard error (when that is a terminal), stops on Ctrl-C (or a signal
+// that ends the run) or after timeLimitSeconds (0: no limit), then records
+// and reports. Sets
 // optimisationFailed only when the data are not finite numbers.
 void ExactSelection(Session& s, double timeLimitSeconds);
 

@@ -199,7 +199,9 @@ void RunEnumeration(const EnumerationTables& t, EnumerationProgress* p,
                           checkpoint,
                           context,
                           p,
-                          watch != nullptr && watch->look != nullptr ? watch : nullptr};
+                          watch != nullptr && (watch->look != nullptr || watch->stop != nullptr)
+                              ? watch
+                              : nullptr};
   if (kernel != EnumerationKernel::kPlain && RunEnumerationAvx2(f)) return;
   odometer::Run<PlainKernel>(f);
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "optimise/optimiser_state.h"
@@ -50,6 +51,7 @@ struct EnumerationProgress {
   // Alternatives, 1-based; bestPosition 0 = no fitting combination yet.
   std::array<std::int32_t, kMaxEnumerationLevels> bestPosition{};
   std::array<std::int32_t, kMaxEnumerationLevels> position{};
+  bool stopped = false;  // the watch's stop ended the run before its end
 };
 
 // Called with the progress after the counted combination that completes
@@ -77,10 +79,16 @@ enum class EnumerationKernel { kAuto, kPlain, kVector };
 // innermost ones back at their highest). Every combination that the odometer
 // visits before these positions has then been dealt with. The calls are
 // rare enough to cost nothing measurable; what they do is the caller's.
+//
+// At the same points the run stops when *stop is non-zero: the progress then
+// holds these positions (the next combination to visit), the count and the
+// best of everything visited before them, and stopped is set. A run resumed
+// from that progress ends as an unstopped one would have.
 inline constexpr std::int64_t kWatchSteps = 4096;
 struct EnumerationWatch {
   void (*look)(void* context, const std::int32_t* position) = nullptr;
   void* context = nullptr;
+  const std::atomic<int>* stop = nullptr;
 };
 
 // Runs the odometer from p->position (that combination included) to its

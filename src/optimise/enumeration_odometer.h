@@ -39,6 +39,12 @@ struct Frame {
   const EnumerationWatch* watch;  // nullptr or one with a look function
 };
 
+// Shows the positions to the watch; true when the run is to stop there.
+inline bool Watch(const Frame& f, const std::int32_t* pos) {
+  if (f.watch->look != nullptr) f.watch->look(f.watch->context, pos);
+  return f.watch->stop != nullptr && f.watch->stop->load(std::memory_order_relaxed) != 0;
+}
+
 struct State {
   const Frame* f;
   const EnumerationTables* t;
@@ -167,7 +173,7 @@ void RunNested(const Frame& f) {
   for (;;) {
     if (--untilWatch == 0) {
       untilWatch = kWatchSteps;
-      f.watch->look(f.watch->context, pos);
+      if (Watch(f, pos)) goto stopped;
     }
     bool cut = false;
     for (; j < top; ++j) {
@@ -195,7 +201,7 @@ void RunNested(const Frame& f) {
           }
           if (--untilWatch == 0) {
             untilWatch = kWatchSteps;
-            f.watch->look(f.watch->context, pos);
+            if (Watch(f, pos)) goto stopped;
           }
         }
       subtreeDone:
@@ -223,6 +229,11 @@ void RunNested(const Frame& f) {
 done:
   *f.bestNpv = st.bestNpv;
   *f.dataPointCount = st.count;
+  return;
+stopped:
+  *f.bestNpv = st.bestNpv;
+  *f.dataPointCount = st.count;
+  f.progress->stopped = true;
 }
 
 template <class K>

@@ -94,7 +94,9 @@ ReportDestination::ReportDestination(Session& s)
 
 ReportDestination::~ReportDestination() {
   s_.reportChannel = savedReportChannel_;
-  if (opened_) s_.channels.Close(channel_, /*keep=*/true);
+  // Not finished: a file that was to replace its name is abandoned, so the
+  // old one stays whole.
+  if (opened_) s_.channels.Close(channel_, /*keep=*/!s_.channels.Replaces(channel_));
 }
 
 bool ReportDestination::OpenFile(int channel, std::string_view name) {
@@ -104,7 +106,7 @@ bool ReportDestination::OpenFile(int channel, std::string_view name) {
   }
   const std::string file_name(name);
   std::string reason;
-  if (!s_.channels.Open(channel, file_name, OpenStatus::kUnknown, &reason)) {
+  if (!s_.channels.Open(channel, file_name, OpenStatus::kReplace, &reason)) {
     ReportCannotOpen(s_, file_name, reason);
     return false;
   }
@@ -135,9 +137,26 @@ bool ReportDestination::UseOpenChannel(int channel) {
 bool ReportDestination::Finish() {
   // A failed write is remembered by the channel, so one check at the end
   // covers every line.
+  static const Layout kLeftAsItWas(
+      R"t((/,' Error: Writing file ',A,' failed; the file was left as it was.'))t");
   const bool flushed = s_.channels.Flush(channel_);
+  const bool replaces = s_.channels.Replaces(channel_);
+  const std::string name = s_.channels.Name(channel_);
   if (!flushed || s_.channels.Failed(channel_)) {
-    ReportWriteFailed(s_, s_.channels.Name(channel_));
+    if (!replaces) {
+      ReportWriteFailed(s_, name);
+      return false;
+    }
+    s_.channels.Close(channel_, /*keep=*/false);
+    opened_ = false;
+    Write(s_, kTerminal, kLeftAsItWas, {name});
+    return false;
+  }
+  if (!opened_) return true;
+  // The file takes its name only now that it is whole.
+  opened_ = false;
+  if (!s_.channels.Close(channel_, /*keep=*/true)) {
+    Write(s_, kTerminal, kLeftAsItWas, {name});
     return false;
   }
   return true;

@@ -73,7 +73,8 @@ class ReportDestination {
   ReportDestination(const ReportDestination&) = delete;
   ReportDestination& operator=(const ReportDestination&) = delete;
 
-  // Opens channel on name with status UNKNOWN. An empty name or a failed
+  // Opens channel on name, to replace the file whole when finished. An
+  // empty name or a failed
   // open is reported on the terminal and returns false; nothing is changed.
   bool OpenFile(int channel, std::string_view name);
   // Writes the prompt on the terminal, reads a name of length characters and
@@ -83,8 +84,9 @@ class ReportDestination {
   bool UseOpenChannel(int channel);
 
   int channel() const { return channel_; }
-  // Pushes the written bytes to the file; a failure is reported (the
-  // written output is incomplete) and returns false.
+  // Pushes the written bytes to the file and, for a file opened here, gives
+  // it its name; a failure is reported and returns false. A file abandoned
+  // without Finish() leaves the old one as it was.
   bool Finish();
 
  private:

@@ -20,6 +20,7 @@
 
 namespace qor {
 
+class Env;
 struct Session;
 
 inline constexpr int kReportFileChannel = 19;
@@ -31,6 +32,6 @@ void ReportToPrinter(Session& s, const Word& methodWord);
 // the search path (a PATH value, directories separated by ':') holds as an
 // executable file; nullopt when there is none. Relative and empty entries are
 // passed over so that no program is taken from the working directory.
-std::optional<std::string> FindPrintSpooler(std::string_view searchPath);
+std::optional<std::string> FindPrintSpooler(Env& env, std::string_view searchPath);
 
 }  // namespace qor

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -208,7 +208,7 @@ TEST(BranchAndBound, IdenticalCandidatesTakeTheEnumerationsFirstOptimum) {
 TEST(BranchAndBound, StoppedSearchReportsOnlyAFittingSelection) {
   const auto g = bench::RoadProblem(3);
   const int K = g.state->candidateCount;
-  volatile std::sig_atomic_t stop = 1;
+  std::atomic<int> stop{1};
   ExactOptions stopped;
   stopped.stop = &stop;
   ExactOptions timed;

@@ -76,9 +76,12 @@ class TestEnv : public Env {
         SetFile(name, "");
         break;
       case OpenStatus::kUnknown:
+      case OpenStatus::kScratchFresh:
+      case OpenStatus::kReplace:
         SetFile(name, "");
         break;
       case OpenStatus::kReuse:
+      case OpenStatus::kScratch:
         if (it == files_.end()) SetFile(name, "");
         break;
     }
