@@ -276,7 +276,7 @@ std::uint64_t ScaledFloorSlow(float v, int s) {
 
 void AppendAsterisks(std::string* out, int width) { AppendRepeated(out, '*', width); }
 
-void AppendFloat(std::string* out, float value, int width, int decimals) {
+void AppendFloat(std::string* out, float value, int width, int decimals, Overflow overflow) {
   if (!std::isfinite(value) || decimals < 0 || decimals > kMaxDecimals) {
     return AppendAsterisks(out, width);
   }
@@ -317,7 +317,10 @@ void AppendFloat(std::string* out, float value, int width, int decimals) {
   int total = q == 0 ? 0 : q_len + p + decimals;  // digits of value * 10^d
   int int_len = total > decimals ? total - decimals : 0;
   int len = (negative ? 1 : 0) + int_len + 1 + decimals;
-  if (len > width) return AppendAsterisks(out, width);
+  if (len > width) {
+    if (overflow == Overflow::kAsterisks) return AppendAsterisks(out, width);
+    width = len;
+  }
   AppendRepeated(out, ' ', width - len);
   if (negative) out->push_back('-');
   // Digit i (0-based, from the left of value * 10^d, total digits long).
@@ -331,12 +334,15 @@ void AppendFloat(std::string* out, float value, int width, int decimals) {
   }
 }
 
-void AppendInteger(std::string* out, std::int32_t value, int width) {
+void AppendInteger(std::string* out, std::int32_t value, int width, Overflow overflow) {
   char buf[16];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
   (void)ec;
   int len = static_cast<int>(end - buf);
-  if (len > width) return AppendAsterisks(out, width);
+  if (len > width) {
+    if (overflow == Overflow::kAsterisks) return AppendAsterisks(out, width);
+    width = len;
+  }
   AppendRepeated(out, ' ', width - len);
   out->append(buf, end);
 }
@@ -352,21 +358,24 @@ void AppendText(std::string* out, std::string_view text, int width) {
   }
 }
 
-void AppendField(std::string* out, const Element& e, const Item& item) {
+void AppendField(std::string* out, const Element& e, const Item& item, Overflow overflow) {
   switch (e.kind) {
     case Element::Kind::kText:
       if (item.kind() == Item::Kind::kText) return AppendText(out, item.text(), e.width);
       return AppendRepeated(out, ' ', e.width);
     case Element::Kind::kInteger:
-      if (item.kind() == Item::Kind::kInteger) return AppendInteger(out, item.integer(), e.width);
+      if (item.kind() == Item::Kind::kInteger) {
+        return AppendInteger(out, item.integer(), e.width, overflow);
+      }
       return AppendAsterisks(out, e.width);
     case Element::Kind::kFloat:
       if (item.kind() == Item::Kind::kFloat) {
-        return AppendFloat(out, item.real(), e.width, e.decimals);
+        return AppendFloat(out, item.real(), e.width, e.decimals, overflow);
       }
       if (item.kind() == Item::Kind::kInteger) {
         // A whole number handed to an F field is shown as its float value.
-        return AppendFloat(out, static_cast<float>(item.integer()), e.width, e.decimals);
+        return AppendFloat(out, static_cast<float>(item.integer()), e.width, e.decimals,
+                           overflow);
       }
       return AppendAsterisks(out, e.width);
     default:
@@ -392,15 +401,15 @@ std::string Columns(std::string_view record, std::size_t pos, std::size_t width)
 
 // ---- Public single-field conversions ----
 
-std::string FormatFloat(float value, int width, int decimals) {
+std::string FormatFloat(float value, int width, int decimals, Overflow overflow) {
   std::string out;
-  AppendFloat(&out, value, width, decimals);
+  AppendFloat(&out, value, width, decimals, overflow);
   return out;
 }
 
-std::string FormatInteger(std::int32_t value, int width) {
+std::string FormatInteger(std::int32_t value, int width, Overflow overflow) {
   std::string out;
-  AppendInteger(&out, value, width);
+  AppendInteger(&out, value, width, overflow);
   return out;
 }
 
@@ -510,7 +519,7 @@ bool ParseFloatField(std::string_view field, int decimals, float* value) {
 
 // ---- Layout ----
 
-Layout::Layout(std::string_view text) {
+Layout::Layout(std::string_view text, Overflow overflow) : overflow_(overflow) {
   Parser(text).Parse(&elements_, &rescan_, &open_);
   for (std::size_t i = rescan_; i < elements_.size(); ++i) {
     if (elements_[i].is_data()) data_after_rescan_ = true;
@@ -545,7 +554,7 @@ Records Layout::Write(std::span<const Item> items) const {
         break;
       default:
         if (next_item == items.size()) goto done;
-        AppendField(&line, e, items[next_item++]);
+        AppendField(&line, e, items[next_item++], overflow_);
         break;
     }
     ++i;

@@ -77,11 +77,18 @@ struct Records {
 
 enum class ReadStatus { kOk, kEndOfFile, kInvalid };
 
+// What Write() puts in an I or F field whose number needs more columns than
+// the field has. Fixed-width lines (screen, reports, scratch records) keep
+// their columns and show asterisks; a delimited cell has no width to keep,
+// so it can take the number with every digit it needs, at the field's
+// decimals. NaN and infinity have no digits and show asterisks either way.
+enum class Overflow { kAsterisks, kWiden };
+
 class Layout {
  public:
   // REQUIRES: text is a well-formed template; a malformed one is a
   // programming error and throws std::logic_error.
-  explicit Layout(std::string_view text);
+  explicit Layout(std::string_view text, Overflow overflow = Overflow::kAsterisks);
 
   Records Write(std::span<const Item> items) const;
   Records Write(std::initializer_list<Item> items) const {
@@ -121,11 +128,14 @@ class Layout {
   // would loop for ever, so they are dropped.
   bool data_after_rescan_ = false;
   bool open_ = false;
+  Overflow overflow_ = Overflow::kAsterisks;
 };
 
 // The field conversions, exposed for the places that need one field alone.
-std::string FormatFloat(float value, int width, int decimals);
-std::string FormatInteger(std::int32_t value, int width);
+std::string FormatFloat(float value, int width, int decimals,
+                        Overflow overflow = Overflow::kAsterisks);
+std::string FormatInteger(std::int32_t value, int width,
+                          Overflow overflow = Overflow::kAsterisks);
 // Field text of w columns; false when it does not hold a valid number.
 bool ParseFloatField(std::string_view field, int decimals, float* value);
 bool ParseIntegerField(std::string_view field, std::int32_t* value);

@@ -12,6 +12,11 @@ namespace qor {
 namespace {
 
 constexpr std::size_t kExportNameLength = 35;
+// The rows are read by spreadsheets, which take each field between the
+// separators whole: a number too wide for its field is written with all its
+// digits rather than as asterisks that would lose it. Numbers that fit keep
+// their fixed-width fields, leading blanks included.
+constexpr Overflow kCell = Overflow::kWiden;
 
 struct CsvTemplates {
   const Layout kPrompt{R"t((/,' Enter filename (.CSV) => ',\\))t"};
@@ -20,23 +25,24 @@ struct CsvTemplates {
       R"t((/,' Error: PMS needs a file name word, as in PMS RUN1; nothing was written.'))t"};
 
   const Layout k3{
-      R"t(('"QOR-32 SOLUTION (METHOD ',A4,') AT ',F4.1,' % DISCOUNT"',/,/,'"PROJECTS",',I4,',"PERIODS",',I4,',"RESOURCES",',I4,',"YEARS",',I4,/))t"};
+      R"t(('"QOR-32 SOLUTION (METHOD ',A4,') AT ',F4.1,' % DISCOUNT"',/,/,'"PROJECTS",',I4,',"PERIODS",',I4,',"RESOURCES",',I4,',"YEARS",',I4,/))t", kCell};
   const Layout k4{
       R"t(('"","SELECTED","PRESENT VALUE",','"PRESENT VALUE","PRESENT VALUE"',/,'"PROJECT","ALTERNATIVE","OF NET BENE_" ',',"OF CAPITAL","OF RECURRENT","ROAD","NPV"',/,'"","","FITS  (NPV)"',',"RESOURCES","RESOURCES","LENGTH","PER KM"'))t"};
-  const Layout k5{R"t(('"',A4,'","',A4,'",',F13.3,',',F13.3,',',F13.3,',',F13.2,',',F13.4))t"};
-  const Layout k6{R"t((/,'"ALL PROJECTS","",',F13.3,',',F13.3,',',F13.3,',',F13.2,/))t"};
+  const Layout k5{
+      R"t(('"',A4,'","',A4,'",',F13.3,',',F13.3,',',F13.3,',',F13.2,',',F13.4))t", kCell};
+  const Layout k6{R"t((/,'"ALL PROJECTS","",',F13.3,',',F13.3,',',F13.3,',',F13.2,/))t", kCell};
   const Layout k7a{
       R"t(('"","","TOTAL","TOTAL","RESOURCES"',/,'"","BUDGETARY","RESOURCES","RESOURCES","USED"',/,'"RESOURCE","PERIOD","AVAILABLE","USED","PER YEAR" '))t"};
-  const Layout k7b{R"t(('"',2A4,A2,'","',I4,' TO ',I4,'",',F13.3,',',F13.3,',',F13.4))t"};
-  const Layout k7c{R"t(('"","',I4,' TO ',I4,'",',F13.3,',',F13.3,',',F13.4))t"};
+  const Layout k7b{R"t(('"',2A4,A2,'","',I4,' TO ',I4,'",',F13.3,',',F13.3,',',F13.4))t", kCell};
+  const Layout k7c{R"t(('"","',I4,' TO ',I4,'",',F13.3,',',F13.3,',',F13.4))t", kCell};
   const Layout k8a{R"t((/,'"","',3A4,'"'))t"};
   const Layout k8b{R"t(('"YEAR","',3A4,'"'))t"};
-  const Layout k8c{R"t((I4,',',F14.3))t"};
+  const Layout k8c{R"t((I4,',',F14.3))t", kCell};
   const Layout k8d{R"t((/,'"","',3A4,'","',3A4,'"'))t"};
   const Layout k8e{R"t(('"YEAR","',3A4,'","',3A4,'"'))t"};
-  const Layout k8f{R"t((I4,',',F14.3,',',F14.3))t"};
+  const Layout k8f{R"t((I4,',',F14.3,',',F14.3))t", kCell};
   const Layout k9a{R"t((/,'"","","YEARS..."'))t"};
-  const Layout k9b{R"t(('"PROJECT","ALTERNATIVE"',25(',',I2),/,/))t"};
+  const Layout k9b{R"t(('"PROJECT","ALTERNATIVE"',25(',',I2),/,/))t", kCell};
   // Block titles, in the order of kYearlyBlocks.
   const Layout k9Titles[6] = {
       Layout(R"t(('"","","FINANCIAL CAPITAL RESOURCES"'))t"),
@@ -46,7 +52,7 @@ struct CsvTemplates {
       Layout(R"t(('"","","DAILY TRAFFIC"'))t"),
       Layout(R"t(('"","","ECONOMIC ROAD USER COSTS"'))t"),
   };
-  const Layout k9i{R"t(('"',A4,'","',A4,'"',25(',',F11.3)))t"};
+  const Layout k9i{R"t(('"',A4,'","',A4,'"',25(',',F11.3)))t", kCell};
   const Layout k10{R"t(('""',/,'""'))t"};
 };
 

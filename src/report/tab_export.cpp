@@ -13,29 +13,34 @@ namespace {
 
 constexpr std::size_t kExportNameLength = 35;
 constexpr char kTab[] = "\t";
+// The rows are read by spreadsheets, which take each field between the
+// separators whole: a number too wide for its field is written with all its
+// digits rather than as asterisks that would lose it. Numbers that fit keep
+// their fixed-width fields, leading blanks included.
+constexpr Overflow kCell = Overflow::kWiden;
 
 struct TabTemplates {
   const Layout kPrompt{R"t((/,' Enter filename (.TXT) => ',\\))t"};
   const Layout kExporting{R"t((/,' ','Exporting data ....',/))t"};
 
   const Layout kHeading{
-      R"t(('QOR-32 SOLUTION (METHOD ',A4,') AT ',F4.1,' % DISCOUNT RATE',/,/,'PROJECTS',A1,I4,A1,'PERIODS',A1,I4,A1,'RESOURCES',A1,I4,A1,'YEARS',A1,I4,/))t"};
+      R"t(('QOR-32 SOLUTION (METHOD ',A4,') AT ',F4.1,' % DISCOUNT RATE',/,/,'PROJECTS',A1,I4,A1,'PERIODS',A1,I4,A1,'RESOURCES',A1,I4,A1,'YEARS',A1,I4,/))t", kCell};
   const Layout kColumnHeads{
       R"t((A1,'SELECTED',A1,'PRESENT VALUE',A1,'PRESENT VALUE',A1,'PRESENT VALUE',/,'PROJECT',A1,'ALTERNATIVE',A1,'OF NET BENE_',A1,'OF CAPITAL',A1,'OF RECURRENT',A1,'ROAD',A1,'NPV',/,A1,A1,'FITS  (NPV)',A1,'RESOURCES',A1,'RESOURCES',A1,'LENGTH',A1,'PER KM'))t"};
-  const Layout kProjectRow{R"t((A4,A1,A4,A1,F13.3,A1,F13.3,A1,F13.3,A1,F13.2,A1,F13.4))t"};
-  const Layout kTotals{R"t((/,'ALL PROJECTS',A1,A1,F13.3,A1,F13.3,A1,F13.3,A1,F13.2,/))t"};
+  const Layout kProjectRow{R"t((A4,A1,A4,A1,F13.3,A1,F13.3,A1,F13.3,A1,F13.2,A1,F13.4))t", kCell};
+  const Layout kTotals{R"t((/,'ALL PROJECTS',A1,A1,F13.3,A1,F13.3,A1,F13.3,A1,F13.2,/))t", kCell};
   const Layout kBudgetHeads{
       R"t((A1,A1,'TOTAL',A1,'TOTAL',A1,'RESOURCES',/,A1,'BUDGETARY',A1,'RESOURCES',A1,'RESOURCES',A1,'USED',/,'RESOURCE',A1,'PERIOD',A1,'AVAILABLE',A1,'USED',A1,'PER YEAR'))t"};
-  const Layout kBudgetFirst{R"t((2A4,A2,A1,I4,' TO ',I4,A1,F13.3,A1,F13.3,A1,F13.4))t"};
-  const Layout kBudgetLater{R"t((A1,I4,' TO ',I4,A1,F13.3,A1,F13.3,A1,F13.4))t"};
+  const Layout kBudgetFirst{R"t((2A4,A2,A1,I4,' TO ',I4,A1,F13.3,A1,F13.3,A1,F13.4))t", kCell};
+  const Layout kBudgetLater{R"t((A1,I4,' TO ',I4,A1,F13.3,A1,F13.3,A1,F13.4))t", kCell};
   const Layout kOneColumnHeading1{R"t((/,A1,3A4))t"};
   const Layout kOneColumnHeading2{R"t(('YEAR',A1,3A4))t"};
-  const Layout kOneColumnRow{R"t((I4,A1,F14.3))t"};
+  const Layout kOneColumnRow{R"t((I4,A1,F14.3))t", kCell};
   const Layout kTwoColumnHeading1{R"t((/,A1,3A4,A1,3A4))t"};
   const Layout kTwoColumnHeading2{R"t(('YEAR',A1,3A4,A1,3A4))t"};
-  const Layout kTwoColumnRow{R"t((I4,A1,F14.3,A1,F14.3))t"};
+  const Layout kTwoColumnRow{R"t((I4,A1,F14.3,A1,F14.3))t", kCell};
   const Layout kYearsOpening{R"t((/,A1,A1,'YEARS...'))t"};
-  const Layout kYearNumbers{R"t(('PROJECT',A1,'ALTERNATIVE',25(A1,I2),/,/))t"};
+  const Layout kYearNumbers{R"t(('PROJECT',A1,'ALTERNATIVE',25(A1,I2),/,/))t", kCell};
   // Block titles, in the order of kYearlyBlocks.
   const Layout kBlockTitles[6] = {
       Layout(R"t((A1,A1,'FINANCIAL CAPITAL RESOURCES'))t"),
@@ -45,7 +50,7 @@ struct TabTemplates {
       Layout(R"t((A1,A1,'DAILY TRAFFIC'))t"),
       Layout(R"t((A1,A1,'ECONOMIC ROAD USER COSTS'))t"),
   };
-  const Layout kBlockRow{R"t((A4,A1,A4,25(A1,F11.3)))t"};
+  const Layout kBlockRow{R"t((A4,A1,A4,25(A1,F11.3)))t", kCell};
   const Layout kClosing{R"t((A1,/,A1))t"};
 };
 

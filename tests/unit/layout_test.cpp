@@ -107,6 +107,56 @@ TEST(Layout, IntegerFieldsAreRightAligned) {
   }
 }
 
+// The widening write of the delimited exports: a number that does not fit
+// takes the columns it needs, at the field's decimals; one that fits is
+// written exactly as in a fixed-width line.
+struct WidenCase {
+  const char* tmpl;
+  Item item;
+  const char* shown;
+};
+
+const WidenCase kWidenCases[] = {
+    {"(F13.3)", 1e9f, "1000000000.000"},
+    {"(F13.3)", 999999999.0f, "1000000000.000"},  // the float of 999999999 is 1e9
+    {"(F13.3)", 123456789.0f, "123456800.000"},   // fits: unchanged
+    {"(F13.3)", -1e8f, "-100000000.000"},          // the sign takes a column too
+    {"(F13.3)", -12345678.0f, "-12345680.000"},    // fits exactly
+    {"(F13.4)", 1e8f, "100000000.0000"},
+    {"(F11.3)", -2.5e7f, "-25000000.000"},
+    {"(F4.1)", 99.96f, "100.0"},                   // the carry makes it too wide
+    {"(F3.1)", -1.5f, "-1.5"},
+    {"(F1.0)", 1.0f, "1."},
+    {"(F13.3)", 3.4028235e38f, "340282300000000000000000000000000000000.000"},
+    {"(F13.3)", -0.0004f, "         .000"},  // rounds to zero: no sign, fits
+    {"(F13.3)", std::numeric_limits<float>::infinity(), "*************"},
+    {"(F8.2)", std::numeric_limits<float>::quiet_NaN(), "********"},
+    {"(F6.1)", 1234567, "1234567.0"},  // a whole number in an F field
+    {"(I4)", 12345, "12345"},
+    {"(I4)", -1000, "-1000"},
+    {"(I4)", -999, "-999"},
+    {"(I2)", 100, "100"},
+    {"(I10)", -2147483647 - 1, "-2147483648"},
+    {"(I4)", 1.5f, "****"},  // a mismatched item is no number to widen
+};
+
+TEST(Layout, WideningWriteGivesOverflowingNumbersTheirDigits) {
+  for (const WidenCase& c : kWidenCases) {
+    EXPECT_EQ(Layout(c.tmpl, Overflow::kWiden).Write({c.item}).lines, Lines({c.shown})) << c.tmpl;
+  }
+  // Fixed-width writing keeps its columns.
+  EXPECT_EQ(Layout("(F13.3)").Write({1e9f}).lines, Lines({"*************"}));
+  EXPECT_EQ(Layout("(I4)").Write({-1000}).lines, Lines({"****"}));
+  EXPECT_EQ(FormatFloat(-1e8f, 13, 3, Overflow::kWiden), "-100000000.000");
+  EXPECT_EQ(FormatInteger(12345, 4, Overflow::kWiden), "12345");
+}
+
+TEST(Layout, WideningWriteKeepsTheRestOfTheRecord) {
+  const Layout row(R"t(('"',A4,'",',F13.3,',',F13.3,',',I4,25(',',F11.3)))t", Overflow::kWiden);
+  EXPECT_EQ(row.Write({"R001", 1e9f, 150.25f, 12345, -2e8f, 1.0f}).lines,
+            Lines({"\"R001\",1000000000.000,      150.250,12345,-200000000.000,      1.000,"}));
+}
+
 TEST(Layout, TextFieldsPadLeftOrCutRight) {
   const std::string name35 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";
   EXPECT_EQ(Layout("(A1)").Write({Word("ABCD")}).lines, Lines({"A"}));

@@ -386,6 +386,111 @@ TEST_F(ReportTest, ExportOneResourceAndUnselectedProject) {
             std::string::npos);
 }
 
+// The example file with some of its lines replaced; each replaced line must
+// be in the file exactly once, so the rest is compared as it stands.
+std::string ReplaceLines(std::string text,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> edits) {
+  for (auto [from, to] : edits) {
+    const std::string line = "\n" + std::string(from) + "\n";
+    const std::size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos) continue;
+    EXPECT_EQ(text.find(line, at + 1), std::string::npos) << from;
+    text.replace(at + 1, from.size(), to);
+  }
+  return text;
+}
+
+// Figures of 1e9 and more, and of -1e8 and less, do not fit the F13.3 fields
+// of the exports: each such cell holds every digit the figure needs, and
+// everything else stays as in the example.
+class WideFigureTest : public ReportTest {
+ protected:
+  void SetWideExample() {
+    SetTwoProjectExample();
+    sol().selectedNpv(1) = 1.5e9f;        // per km 1.2e8: wide in F13.4
+    sol().selectedPvCapital(2) = -1.25e8f;
+    def().resourceLimit(1, 1) = 2e9f;
+    sol().periodUse(2, 1) = -3e8f;         // per year -1.5e8
+    sol().yearUse(1, 2) = 5e10f;           // wide in F14.3
+    LoadProject(*s, 1);
+    s->problem.workspace.annualQuantity(1, 1, 1) = 1e9f;  // wide in F11.3
+    Store(1);
+    LoadProject(*s, 2);
+    s->problem.workspace.economicBenefits(2, 2) = 0.0f;
+    s->problem.workspace.economicCosts(2, 2) = 1e8f;  // net benefits -1e8
+    Store(2);
+  }
+};
+
+TEST_F(WideFigureTest, CsvCellsTakeTheDigitsTheyNeed) {
+  SetWideExample();
+  ExportSolutionCsv(*s, sol().MethodWord(), kNamedFile, "WIDE.CSV");
+  EXPECT_EQ(
+      env.FileContent("WIDE.CSV"),
+      ReplaceLines(
+          ReadDataFile("report_csv_example.csv"),
+          {{R"("R001","OVER",      150.250,       80.000,       12.500,        12.50,      12.0200)",
+            R"("R001","OVER",1500000000.000,       80.000,       12.500,        12.50,120000000.0000)"},
+           {R"("R002","SEAL",       31.000,       15.000,        4.000,         4.00,       7.7500)",
+            R"("R002","SEAL",       31.000,-125000000.000,        4.000,         4.00,       7.7500)"},
+           {R"("ALL PROJECTS","",      181.250,       95.000,       16.500,        16.50)",
+            R"("ALL PROJECTS","",1500000000.000,-124999900.000,       16.500,        16.50)"},
+           {R"("CAPITAL   ","   1 TO    2",      100.000,       95.000,      47.5000)",
+            R"("CAPITAL   ","   1 TO    2",2000000000.000,       95.000,      47.5000)"},
+           {R"("RECURRENT ","   1 TO    2",       20.000,       16.000,       8.0000)",
+            R"("RECURRENT ","   1 TO    2",       20.000,-300000000.000,-150000000.0000)"},
+           {R"(   2,        35.000,         8.000)", R"(   2,50000000000.000,         8.000)"},
+           {R"("R001","OVER",     50.000,     30.000,     10.000,)",
+            R"("R001","OVER",1000000000.000,     30.000,     10.000,)"},
+           {R"("R002","SEAL",      6.000,     12.000,     18.000,)",
+            R"("R002","SEAL",      6.000,-100000000.000,     18.000,)"}}));
+}
+
+TEST_F(WideFigureTest, TabCellsTakeTheDigitsTheyNeed) {
+  SetWideExample();
+  env.AddInput("wide.txt");
+  ExportSolutionTabbed(*s, sol().MethodWord());
+  EXPECT_EQ(
+      env.FileContent("wide.txt"),
+      ReplaceLines(
+          ReadDataFile("report_tab_example.txt"),
+          {{"R001\tOVER\t      150.250\t       80.000\t       12.500\t        12.50\t      12.0200",
+            "R001\tOVER\t1500000000.000\t       80.000\t       12.500\t        12.50\t120000000.0000"},
+           {"R002\tSEAL\t       31.000\t       15.000\t        4.000\t         4.00\t       7.7500",
+            "R002\tSEAL\t       31.000\t-125000000.000\t        4.000\t         4.00\t       7.7500"},
+           {"ALL PROJECTS\t\t      181.250\t       95.000\t       16.500\t        16.50",
+            "ALL PROJECTS\t\t1500000000.000\t-124999900.000\t       16.500\t        16.50"},
+           {"CAPITAL   \t   1 TO    2\t      100.000\t       95.000\t      47.5000",
+            "CAPITAL   \t   1 TO    2\t2000000000.000\t       95.000\t      47.5000"},
+           {"RECURRENT \t   1 TO    2\t       20.000\t       16.000\t       8.0000",
+            "RECURRENT \t   1 TO    2\t       20.000\t-300000000.000\t-150000000.0000"},
+           {"   2\t        35.000\t         8.000", "   2\t50000000000.000\t         8.000"},
+           {"R001\tOVER\t     50.000\t     30.000\t     10.000",
+            "R001\tOVER\t1000000000.000\t     30.000\t     10.000"},
+           {"R002\tSEAL\t      6.000\t     12.000\t     18.000",
+            "R002\tSEAL\t      6.000\t-100000000.000\t     18.000"}}));
+}
+
+// The I4 fields of the heading and of the budget and year rows widen too,
+// negative numbers with their sign.
+TEST_F(WideFigureTest, YearsBeyondFourColumnsKeepTheirDigits) {
+  SetTwoProjectExample();
+  SetPeriods({{-1000, 9999}, {10000, 10001}});
+  ExportSolutionCsv(*s, sol().MethodWord(), kNamedFile, "YEARS.CSV");
+  const std::string csv = env.FileContent("YEARS.CSV");
+  EXPECT_NE(csv.find("\"PROJECTS\",   2,\"PERIODS\",   2,\"RESOURCES\",   2,\"YEARS\",11002\n"),
+            std::string::npos);
+  EXPECT_NE(csv.find("\n\"CAPITAL   \",\"-1000 TO 9999\",      100.000,"), std::string::npos);
+  EXPECT_NE(csv.find("\n\"\",\"10000 TO 10001\",       50.000,"), std::string::npos);
+  env.AddInput("years.txt");
+  ExportSolutionTabbed(*s, sol().MethodWord());
+  const std::string tab = env.FileContent("years.txt");
+  EXPECT_NE(tab.find("\tYEARS\t11002\n"), std::string::npos);
+  EXPECT_NE(tab.find("\nCAPITAL   \t-1000 TO 9999\t      100.000\t"), std::string::npos);
+  EXPECT_NE(tab.find("\n\t10000 TO 10001\t       50.000\t"), std::string::npos);
+}
+
 // The yearly blocks follow the calendar years through the year map: years
 // typed out of order, an alternative that begins after the first budget
 // year, and stale rows beyond the alternative's data.
