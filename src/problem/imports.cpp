@@ -20,6 +20,11 @@ namespace qor {
 namespace {
 
 constexpr std::size_t kFileNameLength = 40;
+// The data file is read on a channel of its own, not on the command-file
+// channel: an import started from a command file, the options file or the
+// batch file must leave that file connected where it is, so that its
+// reading goes on with the line after the import.
+constexpr int kImportFileChannel = 12;
 
 // Why a record did not reach the tables. Every record is counted under one
 // kind only: the records inside a skipped project or alternative count as
@@ -319,7 +324,7 @@ void ReportSkipped(ImportRun& r) {
 
 // The frame both imports share: file name, open, progress lines, the
 // storing of the last project, the closing line and the return of input to
-// the keyboard.
+// where the import was started from.
 void Import(Session& s, std::string_view defaultName, void (*readRecords)(ImportRun&)) {
   static const Layout kAskName(R"t((/,' Enter filename => ',\\))t");
   static const Layout kNotFound(R"t((' *** Error: File not found *** ',/))t");
@@ -339,20 +344,20 @@ void Import(Session& s, std::string_view defaultName, void (*readRecords)(Import
 
   // A directory opens on some systems but never reads as a file.
   const bool opened = !fileName.empty() && !s.channels.env().IsDirectory(fileName) &&
-                      s.channels.Open(kCommandFileChannel, fileName, OpenStatus::kOld);
-  File* file = opened ? s.channels.GetFile(kCommandFileChannel) : nullptr;
+                      s.channels.Open(kImportFileChannel, fileName, OpenStatus::kOld);
+  File* file = opened ? s.channels.GetFile(kImportFileChannel) : nullptr;
   if (file == nullptr) {
     Write(s, kTerminal, kNotFound);
-    // A failed open leaves the channel unconnected: a command file that was
-    // read on it is gone, so its commands cannot go on.
-    if (s.inputChannel == kCommandFileChannel && !s.channels.IsOpen(kCommandFileChannel)) {
-      s.inputChannel = kKeyboard;
-    }
     return;
   }
   Write(s, kTerminal, kReading, {name});
 
   if (s.problem.entry.workspaceDirty == 1) SaveProject(s);
+  // The closing line counts the import's own errors; a command file that
+  // started it goes on counting from what it had, so its own closing line
+  // shows every error reported while it was read.
+  const std::int32_t resumeChannel = s.inputChannel;
+  const std::int32_t errorsBefore = s.errorCount;
   s.errorCount = 0;
   ImportRun r(s, file);
   s.problem.entry.currentAlternative = 0;
@@ -367,8 +372,9 @@ void Import(Session& s, std::string_view defaultName, void (*readRecords)(Import
   }
   ReportSkipped(r);
   Write(s, kTerminal, kEndReading, {s.errorCount});
-  s.channels.Close(kCommandFileChannel, true);
-  s.inputChannel = kKeyboard;
+  s.channels.Close(kImportFileChannel, true);
+  if (resumeChannel != kKeyboard) s.errorCount += errorsBefore;
+  s.inputChannel = resumeChannel;
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 // the file's projects, numbered from 1, all of type maintenance, their years
 // numbered 1, 2, 3, ... in file order.
 //
-// Both read their file on the command-file channel and leave the command
-// reader's input at the keyboard. In batch mode they read the default file
-// without asking; otherwise they ask for the name on the default console.
+// Both read their file on a channel of their own and leave the command
+// reader's input where it was: a command file that holds the keyword goes
+// on with its next line. In batch mode they read the default file without
+// asking; otherwise they ask for the name on the default console.
 //
 // Files larger than the data model (more than 400 projects, 17 alternatives
 // per project or 20 years per alternative), records that come before their
