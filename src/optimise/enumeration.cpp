@@ -13,6 +13,7 @@
 #include "interpreter/channels.h"
 #include "interpreter/output.h"
 #include "interpreter/session.h"
+#include "optimise/checkpoint_fingerprint.h"
 #include "optimise/enumeration_core.h"
 #include "optimise/recovery_file.h"
 #include "problem/project_store.h"
@@ -24,6 +25,8 @@ const Layout kRecovered(R"t((3(' ','RECOVERY FROM DATA POINT = ',I10,/,/)))t");
 const Layout kChecked(R"t((' ','DATA POINTS CHECKED = ',I11,' OUT OF ',F15.0,/))t");
 const Layout kNoCheckpoint(
     R"t((' ','*** NO VALID RECOVERY CHECKPOINT: ENUMERATION STARTS FROM THE BEGINNING ***',/))t");
+const Layout kOtherDataCheckpoint(
+    R"t((' ','*** RECOVERY CHECKPOINT BELONGS TO OTHER DATA: ENUMERATION STARTS FROM THE BEGINNING ***',/))t");
 const Layout kCheckpointLost(R"t((' ','*** RECOVERY CHECKPOINT COULD NOT BE WRITTEN ***'))t");
 const Layout kTooManyCandidates(
     R"t((' ','***',I3,' CANDIDATE PROJECTS: TOTAL ENUMERATION TAKES AT MOST 20 ***',/,' ','*** NO OPTIMIZATION WILL BE DONE ***',/))t");
@@ -36,7 +39,7 @@ std::int32_t Shown(std::int64_t count) {
              : static_cast<std::int32_t>(count);
 }
 
-Checkpoint ToCheckpoint(const EnumerationProgress& p) {
+Checkpoint ToCheckpoint(const EnumerationProgress& p, const CheckpointFingerprint& fingerprint) {
   Checkpoint c;
   c.dataPointCount = Shown(p.dataPointCount);
   c.bestNpv = p.bestNpv;
@@ -44,18 +47,21 @@ Checkpoint ToCheckpoint(const EnumerationProgress& p) {
     c.bestPosition[k] = p.bestPosition[k];
     c.position[k] = p.position[k];
   }
+  c.fingerprint = fingerprint;
   return c;
 }
 
 struct CheckpointContext {
   Session* s;
+  CheckpointFingerprint fingerprint;  // of the problem being searched
   bool failed = false;
 };
 
 void SaveCheckpoint(void* context, const EnumerationProgress& p) {
   auto* c = static_cast<CheckpointContext*>(context);
   File* file = c->s->channels.GetFile(kRecoveryChannel);
-  if ((file == nullptr || !WriteCheckpoint(*file, ToCheckpoint(p))) && !c->failed) {
+  if ((file == nullptr || !WriteCheckpoint(*file, ToCheckpoint(p, c->fingerprint))) &&
+      !c->failed) {
     c->failed = true;  // said once; the enumeration itself goes on
     Write(*c->s, kTerminal, kCheckpointLost);
   }
@@ -147,6 +153,7 @@ void EnumerateSelections(Session& s) {
   BuildEnumerationTables(o, budgets, tables.get());
 
   EnumerationProgress progress = FreshProgress(*tables);
+  const CheckpointFingerprint fingerprint = SearchFingerprint(o, budgets, s.problem.directory);
   if (o.recoveryMode == 1) {
     File* file = s.channels.GetFile(kRecoveryChannel);
     std::optional<Checkpoint> c;
@@ -160,7 +167,12 @@ void EnumerateSelections(Session& s) {
         stored.position[k] = c->position[k];
       }
     }
-    if (c && ProgressFits(*tables, stored)) {
+    // A checkpoint of other data may well fit these wheels and budgets; it
+    // would skip combinations it never judged on this data. The fit test
+    // stays as a guard against a checkpoint that the fingerprint misses.
+    if (c && c->fingerprint != fingerprint) {
+      Write(s, kTerminal, kOtherDataCheckpoint);
+    } else if (c && ProgressFits(*tables, stored)) {
       progress = stored;
       const std::int32_t count = c->dataPointCount;
       Write(s, kTerminal, kRecovered, {count, count, count});
@@ -169,7 +181,7 @@ void EnumerateSelections(Session& s) {
     }
   }
 
-  CheckpointContext context{&s};
+  CheckpointContext context{&s, fingerprint};
   {
     std::optional<ProgressLine> line;
     EnumerationWatch watch;

@@ -1,7 +1,10 @@
 #include "optimise/recovery_file.h"
 
+#include <zlib.h>
+
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <optional>
 
@@ -31,51 +34,65 @@ constexpr int kPositionOffset = 88;
 
 // The two copies of the checkpoint: the one at the start of the file that
 // the layout describes, and its copy from record 3 on (records are 120
-// bytes). Each is followed by its seal in bytes of its second record that
-// the checkpoint leaves unused: the sequence number of the write and the
-// CRC-32 of the 168 bytes and the sequence number.
+// bytes). Each is followed, in bytes of its second record that the
+// checkpoint leaves unused, by the fingerprint and the seal: the sequence
+// number of the write and the CRC-32 of everything before it.
+//
+// Builds before the fingerprint sealed the 168 bytes alone (sequence number
+// at 168, CRC at 172); such a copy is still read, so that its checkpoint can
+// be told apart from damaged bytes, but it carries no fingerprint.
 constexpr std::uint64_t kRecordBytes = 120;
 constexpr std::uint64_t kCopyOffsets[2] = {0, 2 * kRecordBytes};
-constexpr int kSealBytes = 8;
-constexpr int kSealedBytes = kCheckpointBytes + kSealBytes;
+constexpr int kFingerprintBytes = static_cast<int>(sizeof(CheckpointFingerprint));
+constexpr int kSequenceOffset = kCheckpointBytes + kFingerprintBytes;
+constexpr int kCrcOffset = kSequenceOffset + 4;
+constexpr int kSealedBytes = kCrcOffset + 4;
+constexpr int kUnfingerprintedBytes = kCheckpointBytes + 8;
 static_assert(kSealedBytes <= 2 * kRecordBytes);
 
 using Sealed = std::array<unsigned char, kSealedBytes>;
 
-// CRC-32 (IEEE 802.3, reflected, as zlib computes it), bit by bit: it runs
-// once per million combinations.
 std::uint32_t Crc32(const unsigned char* p, std::size_t n) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
+  return static_cast<std::uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
 }
 
-Sealed Seal(const std::array<unsigned char, kCheckpointBytes>& bytes, std::uint32_t sequence) {
+Sealed Seal(const std::array<unsigned char, kCheckpointBytes>& bytes,
+            const CheckpointFingerprint& fingerprint, std::uint32_t sequence) {
   Sealed sealed{};
   std::memcpy(sealed.data(), bytes.data(), bytes.size());
-  PutInt(&sealed[kCheckpointBytes], static_cast<std::int32_t>(sequence));
-  const std::uint32_t crc = Crc32(sealed.data(), kCheckpointBytes + 4);
-  PutInt(&sealed[kCheckpointBytes + 4], static_cast<std::int32_t>(crc));
+  std::memcpy(&sealed[kCheckpointBytes], fingerprint.data(), fingerprint.size());
+  PutInt(&sealed[kSequenceOffset], static_cast<std::int32_t>(sequence));
+  PutInt(&sealed[kCrcOffset], static_cast<std::int32_t>(Crc32(sealed.data(), kCrcOffset)));
   return sealed;
 }
 
 // An intact copy and its sequence number.
 struct Copy {
   std::array<unsigned char, kCheckpointBytes> bytes;
+  std::optional<CheckpointFingerprint> fingerprint;
   std::uint32_t sequence;
 };
 
+bool CrcMatches(const unsigned char* sealed, int crcOffset) {
+  return Crc32(sealed, static_cast<std::size_t>(crcOffset)) ==
+         static_cast<std::uint32_t>(GetInt(sealed + crcOffset));
+}
+
 std::optional<Copy> ReadCopy(File& file, std::uint64_t offset) {
   Sealed sealed{};
-  if (!file.ReadAt(offset, sealed.data(), sealed.size())) return std::nullopt;
-  const std::uint32_t crc = static_cast<std::uint32_t>(GetInt(&sealed[kCheckpointBytes + 4]));
-  if (Crc32(sealed.data(), kCheckpointBytes + 4) != crc) return std::nullopt;
   Copy copy;
+  if (file.ReadAt(offset, sealed.data(), kSealedBytes) && CrcMatches(sealed.data(), kCrcOffset)) {
+    CheckpointFingerprint fingerprint;
+    std::memcpy(fingerprint.data(), &sealed[kCheckpointBytes], fingerprint.size());
+    copy.fingerprint = fingerprint;
+    copy.sequence = static_cast<std::uint32_t>(GetInt(&sealed[kSequenceOffset]));
+  } else if (file.ReadAt(offset, sealed.data(), kUnfingerprintedBytes) &&
+             CrcMatches(sealed.data(), kCheckpointBytes + 4)) {
+    copy.sequence = static_cast<std::uint32_t>(GetInt(&sealed[kCheckpointBytes]));
+  } else {
+    return std::nullopt;
+  }
   std::memcpy(copy.bytes.data(), sealed.data(), kCheckpointBytes);
-  copy.sequence = static_cast<std::uint32_t>(GetInt(&sealed[kCheckpointBytes]));
   return copy;
 }
 
@@ -114,14 +131,17 @@ Checkpoint DecodeCheckpoint(const std::array<unsigned char, kCheckpointBytes>& b
 }
 
 bool WriteCheckpoint(File& file, const Checkpoint& c) {
+  assert(c.fingerprint.has_value());
+  if (!c.fingerprint) return false;
   const std::optional<Copy> previous = Newest(file);
   const std::uint32_t sequence = previous ? previous->sequence + 1 : 1;
-  const Sealed sealed = Seal(EncodeCheckpoint(c), sequence);
+  const Sealed sealed = Seal(EncodeCheckpoint(c), *c.fingerprint, sequence);
   // The copy first: while the start of the file is being rewritten, the
   // copy holds the new checkpoint whole; while the copy is being written,
-  // the start still holds the previous one.
+  // the start still holds the previous one. Each copy is on the disk
+  // before the other is touched, so not even a power cut leaves both torn.
   for (std::uint64_t offset : {kCopyOffsets[1], kCopyOffsets[0]}) {
-    if (!file.WriteAt(offset, sealed.data(), sealed.size()) || !file.Flush()) return false;
+    if (!file.WriteAt(offset, sealed.data(), sealed.size()) || !file.Sync()) return false;
   }
   return true;
 }
@@ -129,7 +149,9 @@ bool WriteCheckpoint(File& file, const Checkpoint& c) {
 std::optional<Checkpoint> ReadCheckpoint(File& file) {
   const std::optional<Copy> copy = Newest(file);
   if (!copy) return std::nullopt;
-  return DecodeCheckpoint(copy->bytes);
+  Checkpoint c = DecodeCheckpoint(copy->bytes);
+  c.fingerprint = copy->fingerprint;
+  return c;
 }
 
 }  // namespace qor

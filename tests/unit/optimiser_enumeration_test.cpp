@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "optimise/checkpoint_fingerprint.h"
 #include "optimise/enumeration.h"
 #include "optimise/enumeration_core.h"
 #include "optimise/recovery_file.h"
@@ -227,7 +228,7 @@ TEST_F(EnumerationRecovery, WritesACheckpointEveryMillionFittingCombinations) {
   const Checkpoint c = FileCheckpoint();
   EXPECT_EQ(c.dataPointCount, 2000000);
   EXPECT_EQ(Positions(c.position.begin(), c.position.begin() + 7), Visited(2000000));
-  EXPECT_EQ(env.FileContent("RCV.$$$").size(), 416u);  // the checkpoint and its sealed copy
+  EXPECT_EQ(env.FileContent("RCV.$$$").size(), 432u);  // the checkpoint and its sealed copy
   EXPECT_TRUE(Shows("DATA POINTS CHECKED =     2500000 OUT OF        2500000."));
 }
 
@@ -263,6 +264,8 @@ TEST_F(EnumerationRecovery, ResumptionGivesTheSameAnswer) {
     c.bestPosition[k] = first.progress.bestPosition[k];
     c.position[k] = first.progress.position[k];
   }
+  s->optimiser.recoveryMode = 1;  // as in the run that wrote it
+  c.fingerprint = SearchFingerprint(s->optimiser, 2, s->problem.directory);
   ASSERT_TRUE(WriteCheckpoint(*s->channels.GetFile(kRecoveryChannel), c));
 
   env.ClearOutput();
