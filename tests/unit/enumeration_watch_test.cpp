@@ -3,6 +3,7 @@
 // enumeration counts or chooses.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <random>
 #include <vector>
@@ -87,6 +88,48 @@ TEST(EnumerationWatch, SeesTheOdometerMoveForwardAndChangesNothing) {
         before = Done(p);
       }
       EXPECT_LT(before, 531441.0);
+    }
+  }
+}
+
+// Raises the stop at the given look, as a signal handler would.
+struct StopAt {
+  int looksLeft;
+  std::atomic<int>* stop;
+};
+
+void CountDownToStop(void* context, const std::int32_t*) {
+  auto* c = static_cast<StopAt*>(context);
+  if (--c->looksLeft == 0) c->stop->store(1);
+}
+
+TEST(EnumerationWatch, StopsWhereAResumedRunEndsAsAnUnstoppedOne) {
+  for (float slack : {1000.0f, 60.0f}) {
+    for (EnumerationKernel kernel : {EnumerationKernel::kPlain, EnumerationKernel::kAuto}) {
+      auto t = Tables(slack);
+      EnumerationProgress plain = FreshProgress(*t);
+      RunEnumeration(*t, &plain, 0, nullptr, nullptr, kernel);
+
+      std::atomic<int> stop{0};
+      StopAt stopAt{1, &stop};
+      EnumerationWatch watch;
+      watch.look = &CountDownToStop;
+      watch.context = &stopAt;
+      watch.stop = &stop;
+      EnumerationProgress p = FreshProgress(*t);
+      RunEnumeration(*t, &p, 0, nullptr, nullptr, kernel, &watch);
+      ASSERT_TRUE(p.stopped) << slack;
+      EXPECT_LT(p.dataPointCount, plain.dataPointCount) << slack;
+      EXPECT_TRUE(ProgressFits(*t, p)) << slack;
+
+      // Resumed from where it stopped, every combination is counted once.
+      stop.store(0);
+      p.stopped = false;
+      RunEnumeration(*t, &p, 0, nullptr, nullptr, kernel, &watch);
+      EXPECT_FALSE(p.stopped);
+      EXPECT_EQ(p.dataPointCount, plain.dataPointCount) << slack;
+      EXPECT_EQ(p.bestNpv, plain.bestNpv) << slack;
+      EXPECT_EQ(p.bestPosition, plain.bestPosition) << slack;
     }
   }
 }

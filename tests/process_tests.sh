@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# The program among other processes, each case run against the real program
+# in a fresh temporary directory: a second run in a folder that a first one
+# holds, links under the scratch names, signals during a search and at the
+# prompt, kills while an export replaces a file, and the command-line
+# options beside a batch run's files.
+#
+#   tests/process_tests.sh PROGRAM CASE
+set -u
+program=$(realpath "$1")
+case_name=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 2
+failed=0
+
+fail() { echo "FAIL ($case_name): $*"; failed=1; }
+
+# A small problem whose optimum is known: network NPV 160.00.
+problem() {
+  cat <<'P'
+TIME PERI 2001 2002 2003 2003
+DISC RATE 0
+CAPI 100 50
+RECU 20 10
+PROJ A MAIN
+ALTE OVER
+ANNU VALU 2002 0 50 20 5
+ANNU VALU 2001 0 30 40 5
+ANNU VALU 2003 0 60 10 4
+ALTE SEAL
+ANNU VALU 2001 0 10 10 2
+PROJ B NEW
+ALTE SEAL
+ANNU VALU 2002 0 20 30 3
+P
+}
+npv_line="NETWORK NPV AT   .0% =      160.00"
+
+# A problem whose total enumeration takes minutes: twelve projects of seven
+# alternatives and "do nothing", over budgets that bind.
+long_problem() {
+  awk 'BEGIN {
+    srand(7)
+    print "TIME PERI 2001 2002 2003 2004"; print "DISC RATE 5"
+    print "CAPI 432 432"; print "RECU 216 216"
+    for (p = 1; p <= 12; p++) {
+      printf "PROJ P%d MAIN\n", p
+      for (a = 1; a <= 7; a++) {
+        printf "ALTE A%d\n", a
+        for (y = 2001; y <= 2004; y++)
+          printf "ANNU VALU %d %d %d %d %d\n", y, int(rand() * 50), int(rand() * 120),
+                 int(rand() * 30), int(rand() * 15)
+      }
+    }
+  }'
+}
+
+# wait_for FILE TEXT: until the file holds the text (at most 20 s).
+wait_for() {
+  for _ in $(seq 1 200); do
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "\"$2\" never showed in $1"
+  return 1
+}
+
+# A run that waits at the prompt, its input held open by a FIFO; its pid in
+# $held_pid, its output in $1.out.
+start_held_run() {
+  mkfifo "$1.fifo"
+  "$program" < "$1.fifo" > "$1.out" 2> "$1.err" &
+  held_pid=$!
+  pids+=("$held_pid")
+  exec 7> "$1.fifo"  # the writer end: the run waits for a line
+  wait_for "$1.out" "==>"
+}
+
+case "$case_name" in
+
+second_run_refused)
+  # A run holds the folder: a second one there, interactive or batch, says
+  # so on standard error, touches nothing and fails; the first run's answer
+  # is its own.
+  start_held_run first
+  problem > PMS_IN.TXT
+  echo "OPTI" >> PMS_IN.TXT
+  echo "BYE" >> PMS_IN.TXT
+  : > PMS_IN.QOR
+  listing() { ls -l --time-style=full-iso --ignore='second.*' --ignore='batch.*' | md5sum; }
+  before=$(listing)
+  echo BYE | "$program" > second.out 2> second.err
+  [ $? -eq 1 ] || fail "the second interactive run did not exit with status 1"
+  "$program" batch < /dev/null > batch.out 2> batch.err
+  [ $? -eq 1 ] || fail "the second batch run did not exit with status 1"
+  for f in second batch; do
+    [ -s "$f.out" ] && fail "$f run wrote on standard output: $(head -c 200 "$f.out")"
+    grep -q "another run of qor32 is using it" "$f.err" || fail "$f run: no clear refusal: $(cat "$f.err")"
+    [ "$(wc -l < "$f.err")" -eq 1 ] || fail "$f run: more than one line on standard error"
+  done
+  grep -qF "$work" second.err || fail "the refusal does not name the folder"
+  [ "$before" = "$(listing)" ] || fail "the refused runs touched the folder"
+  [ -e PMS_OUT.TXT ] && fail "the refused batch run made PMS_OUT.TXT"
+  { problem; echo OPTI; echo BYE; } >&7
+  exec 7>&-
+  wait "$held_pid"
+  [ $? -eq 0 ] || fail "the first run did not end normally"
+  grep -qF "$npv_line" first.out || fail "the first run's answer changed"
+  # The folder is free again, also after a run killed with -9.
+  start_held_run killed
+  kill -9 "$held_pid"; wait "$held_pid" 2>/dev/null
+  exec 7>&-
+  echo BYE | "$program" > third.out 2> third.err
+  [ $? -eq 0 ] || fail "a run after a killed one did not start: $(cat third.err)"
+  ;;
+
+links_under_scratch_names)
+  # Each scratch name is a link to a file of the user's: the link is
+  # removed, the file it names stays as it was, and the run is right.
+  mkdir target
+  for name in 'FCVT.$$$' 'PRJ.$$$' 'RCV.$$$' 'SCRATCH.$$$' 'COM.$$$' 'LOCK.$$$'; do
+    echo "precious $name" > "target/$name"
+    ln -s "target/$name" "$name"
+  done
+  ln -s target/missing 'COM.DAT'  # a dangling link where SHOW COMM makes its log
+  { problem; printf 'KEEP\nOPTI\nSHOW COMM\nBYE\n'; } > l.in
+  "$program" < l.in > l.out 2> l.err
+  [ $? -eq 0 ] || fail "exit status $?: $(cat l.err)"
+  grep -qF "$npv_line" l.out || fail "wrong answer with links under the scratch names"
+  for name in 'FCVT.$$$' 'PRJ.$$$' 'RCV.$$$' 'SCRATCH.$$$' 'COM.$$$' 'LOCK.$$$'; do
+    [ "$(tr -d '\0' < "target/$name")" = "precious $name" ] || fail "target/$name was changed"
+  done
+  [ -e target/missing ] && fail "the dangling link's target was created"
+  ls ./*'.$$$' 2>/dev/null && fail "scratch files left behind"
+  ;;
+
+interrupt_in_search)
+  # Ctrl-C (SIGINT) during a total enumeration, input not a terminal: the
+  # enumeration stops, its best so far is reported, and the commands after
+  # it still run.
+  { long_problem; echo "OPTI TOTE RECO"; echo "PRIN PROB"; echo "BYE"; } > i.in
+  "$program" < i.in > i.out 2> i.err &
+  pid=$!; pids+=("$pid")
+  sleep 1.5  # well into the enumeration
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status after an interrupted search"
+  grep -q "ENUMERATION STOPPED BEFORE ITS END" i.out || fail "no stopped status"
+  grep -q "THE RECOVERY CHECKPOINT IS KEPT" i.out || fail "the checkpoint was not kept"
+  grep -q "NETWORK NPV" i.out || fail "no report of the best programme"
+  grep -q "DISCOUNT RATE" i.out || fail "the command after the search did not run"
+  grep -q "Stop - Program terminated." i.out || fail "the run did not end normally"
+  ;;
+
+terminate_in_search)
+  # SIGTERM during an enumeration with recovery: the run ends with status
+  # 143, and of its files only the checkpoint stays, which a second run
+  # resumes.
+  { long_problem; echo "OPTI TOTE RECO"; echo "BYE"; } > t.in
+  "$program" < t.in > t.out 2> t.err &
+  pid=$!; pids+=("$pid")
+  sleep 1.5
+  kill -TERM "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 143 ] || fail "exit status $status after SIGTERM, expected 143"
+  left=$(ls -A | grep -v '^t\.')
+  [ "$left" = 'RCV.$$$' ] || fail "files left after SIGTERM: $left"
+  # SIGHUP at the prompt: status 129, nothing left but the checkpoint.
+  start_held_run h
+  kill -HUP "$held_pid"
+  wait "$held_pid"
+  status=$?
+  exec 7>&-
+  [ "$status" -eq 129 ] || fail "exit status $status after SIGHUP, expected 129"
+  left=$(ls -A | grep -v '^[th]\.')
+  [ "$left" = 'RCV.$$$' ] || fail "files left after SIGHUP: $left"
+  # SIGINT at the prompt with input that is not a terminal ends the run.
+  rm -f 'RCV.$$$'
+  start_held_run n
+  kill -INT "$held_pid"
+  wait "$held_pid"
+  status=$?
+  exec 7>&-
+  [ "$status" -eq 130 ] || fail "exit status $status after SIGINT at the prompt, expected 130"
+  left=$(ls -A | grep -v '^[thn]\.')
+  [ -z "$left" ] && true || fail "files left after SIGINT at the prompt: $left"
+  ;;
+
+kill_during_export)
+  # Killed with -9 at random instants of a run that exports the same file
+  # again and again: the file is always the old one or a whole export.
+  problem > p.in
+  { cat p.in; echo OPTI; echo EXPO; echo OUT.CSV; echo BYE; } > ref.in
+  mkdir ref && (cd ref && "$program" < ../ref.in > /dev/null 2>&1)
+  [ -s ref/OUT.CSV ] || { fail "the reference export is empty"; exit 1; }
+  { cat p.in; echo OPTI
+    for _ in $(seq 1 3000); do echo EXPO; echo OUT.CSV; echo TAB; echo OUT.TAB; done
+    echo BYE; } > k.in
+  (cd ref && "$program" < ../k.in > /dev/null 2>&1)
+  for i in $(seq 1 20); do
+    mkdir "k$i"
+    echo "old content" > "k$i/OUT.CSV"
+    (cd "k$i" && exec "$program" < ../k.in > /dev/null 2>&1) &
+    pid=$!
+    sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    if ! cmp -s "k$i/OUT.CSV" ref/OUT.CSV && [ "$(cat "k$i/OUT.CSV")" != "old content" ]; then
+      fail "kill $i left a cut OUT.CSV ($(wc -c < "k$i/OUT.CSV") bytes)"
+    fi
+    if [ -e "k$i/OUT.TAB" ] && ! cmp -s "k$i/OUT.TAB" ref/OUT.TAB; then
+      fail "kill $i left a cut OUT.TAB"
+    fi
+  done
+  ;;
+
+options_touch_nothing)
+  # --help and --version answer on standard output with status 0 beside a
+  # batch run's files, and touch none of them.
+  mkdir batch && cd batch
+  problem > PMS_IN.TXT
+  echo "kept" > PMS_OUT.TXT
+  echo "kept" > PMS_OUT.CSV
+  : > PMS_IN.QOR
+  before=$(ls -lA --time-style=full-iso | md5sum)
+  for option in --help -h --version -V; do
+    "$program" "$option" > ../o.out 2> ../o.err < /dev/null
+    [ $? -eq 0 ] || fail "$option: exit status not 0"
+    [ -s ../o.err ] && fail "$option: standard error: $(cat ../o.err)"
+    case $option in
+      --help|-h) grep -q "^Usage: qor32" ../o.out || fail "$option: no usage" ;;
+      *) [ "$(cat ../o.out)" = "qor32 1.0" ] || fail "$option: version shown as $(cat ../o.out)" ;;
+    esac
+  done
+  after=$(ls -lA --time-style=full-iso | md5sum)
+  [ "$before" = "$after" ] || fail "the options touched the folder"
+  # A batch run with errors ends with status 1 and names the first one.
+  printf 'FOO\nDISC RATE X\nBYE\n' > PMS_IN.TXT
+  "$program" batch < /dev/null > ../b.out 2> ../b.err
+  [ $? -eq 1 ] || fail "a batch run with errors did not exit with status 1"
+  grep -qF 'the batch run reported 2 errors; the first: error (0.1) on the line "FOO"' ../b.err ||
+    fail "batch errors line: $(cat ../b.err)"
+  ;;
+
+*)
+  echo "unknown case $case_name"; exit 2 ;;
+esac
+exit $failed
