@@ -15,7 +15,9 @@ void EvaluateAlternative(Session& s, int a) {
 
   for (int r = 1; r <= resources; ++r)
     for (int t = 1; t <= periods; ++t) w.alternativeUse(a, r, t) = 0.0f;
-  if (!npvOption) w.alternativeNpv(a) = 0.0f;
+  // The entered NPV is never changed here, so every evaluation starts from
+  // the same value.
+  w.alternativeNpv(a) = npvOption ? w.enteredNpv(a) : 0.0f;
   w.alternativePvCost(a) = 0.0f;
   w.alternativePvCapital(a) = 0.0f;
   w.alternativePvRecurrent(a) = 0.0f;
@@ -58,13 +60,14 @@ void EvaluateAlternative(Session& s, int a) {
       if (t <= periods) {
         for (int r = 1; r <= resources; ++r)
           w.alternativeUse(a, r, t) = w.alternativeUse(a, r, t) + w.annualQuantity(a, r, m);
-        if (npvOption) continue;  // inside the horizon the entered NPV stands alone
+        // Inside the horizon the entered NPV already holds the year: only its
+        // use counts, and the factor stays.
+        if (npvOption) continue;
       }
     }
     const float benefits = w.economicBenefits(a, m);
     const float costs = w.economicCosts(a, m);
-    // The entered NPV already holds the whole alternative: no addition.
-    if (!npvOption) w.alternativeNpv(a) = w.alternativeNpv(a) + (benefits - costs) / factor;
+    w.alternativeNpv(a) = w.alternativeNpv(a) + (benefits - costs) / factor;
     w.alternativePvCost(a) = w.alternativePvCost(a) + costs / factor;
     w.alternativePvCapital(a) = w.alternativePvCapital(a) + w.annualQuantity(a, 1, m) / factor;
     w.alternativePvRecurrent(a) = w.alternativePvRecurrent(a) + w.annualQuantity(a, 2, m) / factor;

@@ -7,9 +7,13 @@
 // data; years before that first year are ignored, years after the last
 // period count in the present values but in no period's use.
 //
-// Under the project's NPV option the entered NPV is the alternative's NPV:
-// it is kept as it is and never added to, so evaluating an alternative any
-// number of times gives the same figures.
+// Under the project's NPV option the NPV starts from the entered one
+// (enteredNpv) instead of 0. The entered value covers the budget horizon:
+// a year of data inside it adds only its use and leaves the discount factor
+// where it is; the years after the last period add to the NPV and the
+// present values as without the option. The entered value itself is never
+// changed, so evaluating an alternative any number of times gives the same
+// figures.
 #pragma once
 
 #include <cstdint>

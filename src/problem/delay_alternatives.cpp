@@ -113,11 +113,12 @@ void GenerateDelayAlternatives(Session& s) {
       w.annualQuantity(m, 1, e) = penalty;
       for (int q = 2; q <= kQuantityColumns; ++q) w.annualQuantity(m, q, e) = 0.0f;
 
-      // Nothing left over from the slot's earlier use. With the NPV option
-      // the evaluation keeps the entered NPV, so the delayed or abandoned
-      // plan carries the NPV entered for the base plan; without it the
-      // evaluation computes the NPV anew.
-      w.alternativeNpv(m) = w.npvOption == 1 ? w.alternativeNpv(1) : 0.0f;
+      // Nothing left over from the slot's earlier use. The delayed or
+      // abandoned plan carries the NPV entered for the base plan (the
+      // evaluation starts from it under the NPV option); without the option
+      // the evaluation computes the NPV anew.
+      w.enteredNpv(m) = w.enteredNpv(1);
+      w.alternativeNpv(m) = w.npvOption == 1 ? w.enteredNpv(1) : 0.0f;
       w.alternativePvCost(m) = 0.0f;
       w.alternativePvCapital(m) = 0.0f;
       w.alternativePvRecurrent(m) = 0.0f;

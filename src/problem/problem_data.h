@@ -92,13 +92,20 @@ struct ProjectWorkspace {
   Table2<float, kMaxAlternatives, kMaxYears> economicBenefits;  // (a, row)
   Table3<float, kMaxAlternatives, kQuantityColumns, kMaxYears> annualQuantity;  // (a, q, row)
   Table2<float, kPenaltyRows, kPenaltyColumns> penaltyTable;
+  // The evaluated NPV (see optimise/evaluation.h). Under the NPV option it
+  // starts from enteredNpv; without it, from 0.
   Table1<float, kMaxAlternatives> alternativeNpv;
   Table1<float, kMaxAlternatives> alternativePvCost;
   Table1<float, kMaxAlternatives> alternativePvCapital;
   Table1<float, kMaxAlternatives> alternativePvRecurrent;
   std::int32_t npvOption = 0;
-  // (a, r, period); periods 13..20 are never used.
-  Table3<float, kMaxAlternatives, kMaxResources, kMaxYears> alternativeUse;
+  Table3<float, kMaxAlternatives, kMaxResources, kMaxPeriods> alternativeUse;  // (a, r, period)
+  // The NPV line of each alternative, as entered. Kept apart from
+  // alternativeNpv so that evaluating again never adds to an added value.
+  Table1<float, kMaxAlternatives> enteredNpv;
+  // The rest of the record's cells, never used; they keep every cell at its
+  // place in the record (doc/project-store.md).
+  std::array<std::int32_t, 255> unusedCells{};
 
   void Clear() { *this = ProjectWorkspace(); }
 };

@@ -38,6 +38,7 @@ void ResetAlternative(ProjectWorkspace& w, int a) {
   w.rowCount(a) = 0;
   for (int i = 1; i <= kMaxYears; ++i) w.yearRow(a, i) = 0;
   w.alternativeNpv(a) = 0.0f;
+  w.enteredNpv(a) = 0.0f;
 }
 
 void SelectProject(Session& s) {
@@ -161,6 +162,8 @@ void EnterAnnualValues(Session& s) {
   const bool npv = w.npvOption == 1;
 
   if (npv && t.tokenCount == 1 && t.IsNumber(1)) {
+    // Evaluation starts from the entered value; until then it is the NPV.
+    w.enteredNpv(a) = t.Number(1);
     w.alternativeNpv(a) = t.Number(1);
     pd.entry.npvEntered = 1;
     return;

@@ -138,13 +138,18 @@ TEST_F(DelayAlternatives, EveryQuantityColumnIsCopied) {
 TEST_F(DelayAlternatives, NoStaleNpvWithTheNpvOption) {
   EnterAll({"PROJ P ONGO"});
   ws().npvOption = 1;
-  EnterAll({"ANNU VALU", "2000 5 6", "2001 7 8"});
-  ws().alternativeNpv(1) = 5000.0f;
-  for (int a = 2; a <= kMaxAlternatives; ++a) ws().alternativeNpv(a) = -999.0f;
+  EnterAll({"ANNU VALU", "5000", "2000 5 6", "2001 7 8"});
+  ws().alternativeNpv(1) = 123.0f;  // an evaluated figure, not the entered one
+  for (int a = 2; a <= kMaxAlternatives; ++a) {
+    ws().alternativeNpv(a) = -999.0f;
+    ws().enteredNpv(a) = -999.0f;
+  }
   EnterAll({"PENA TABL 1 10 0 0 20", "LEAVE"});
   ASSERT_EQ(AlternativeNames(), (Names{"NOW", "D1Y1", "ABY1"}));
-  EXPECT_EQ(ws().alternativeNpv(2), 5000.0f);
-  EXPECT_EQ(ws().alternativeNpv(3), 5000.0f);
+  for (int a = 2; a <= 3; ++a) {
+    EXPECT_EQ(ws().alternativeNpv(a), 5000.0f) << a;
+    EXPECT_EQ(ws().enteredNpv(a), 5000.0f) << a;
+  }
   // Without the option the evaluation computes it; nothing old is left.
   EnterAll({"PROJ P"});
   ws().npvOption = 0;

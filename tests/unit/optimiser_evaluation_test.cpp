@@ -93,28 +93,58 @@ TEST_F(Evaluation, NoDataGivesZeroAndKeepsAnEnteredNpv) {
   EXPECT_EQ(w().alternativeNpv(1), 0.0f);
   EXPECT_EQ(w().alternativeUse(1, 1, 1), 0.0f);
   w().npvOption = 1;
-  w().alternativeNpv(1) = 55.0f;
+  w().enteredNpv(1) = 55.0f;
   EvaluateAlternative(*s, 1);
   EXPECT_EQ(w().alternativeNpv(1), 55.0f);
 }
 
-TEST_F(Evaluation, NpvOptionKeepsTheEnteredValueAtEveryEvaluation) {
-  DefineBudgets(1997, {{100.0f, 100.0f}});
+TEST_F(Evaluation, NpvOptionInsideTheHorizonAddsOnlyTheUse) {
+  DefineBudgets(1997, {{100.0f, 100.0f}, {100.0f, 100.0f}});
   s->problem.definition.discountRate = 10.0f;
   w().npvOption = 1;
-  // The last year lies after the horizon and carries costs and benefits.
-  SetAlternative(1, 1997, {{0.0f, 0.0f, 4.0f, 1.0f}, {0.0f, 0.0f, 6.0f, 0.0f}, {20.0f, 80.0f, 2.0f, 0.0f}});
-  w().alternativeNpv(1) = 5000.0f;
+  SetAlternative(1, 1997, {{5.0f, 50.0f, 4.0f, 1.0f}, {7.0f, 70.0f, 6.0f, 2.0f}});
+  w().enteredNpv(1) = 5000.0f;
+  EvaluateAlternative(*s, 1);
+  EXPECT_EQ(w().alternativeNpv(1), 5000.0f);
+  EXPECT_EQ(w().alternativePvCost(1), 0.0f);
+  EXPECT_EQ(w().alternativePvCapital(1), 0.0f);
+  EXPECT_EQ(w().alternativePvRecurrent(1), 0.0f);
+  EXPECT_EQ(w().alternativeUse(1, 1, 1), 4.0f);
+  EXPECT_EQ(w().alternativeUse(1, 2, 2), 2.0f);
+}
+
+TEST_F(Evaluation, NpvOptionAddsTheYearsAfterTheHorizonOnce) {
+  DefineBudgets(1997, {{100.0f, 100.0f}});
+  s->problem.definition.discountRate = 25.0f;
+  w().npvOption = 1;
+  // Two years inside the horizon, then 1999 and 2000 after it.
+  SetAlternative(1, 1997, {{0.0f, 0.0f, 4.0f, 1.0f},
+                           {0.0f, 0.0f, 6.0f, 0.0f},
+                           {20.0f, 80.0f, 2.0f, 0.0f},
+                           {25.0f, 150.0f, 5.0f, 10.0f}});
+  w().enteredNpv(1) = 5000.0f;
+  // The data years inside the horizon leave the factor at 1, so 1999 is
+  // undiscounted and 2000 divided by 1.25 once.
+  const float npv = 5000.0f + 60.0f + 125.0f / 1.25f;
+  // Evaluating again (a second OPTI, a listing) gives the same figures.
   for (int round = 0; round < 3; ++round) {
     EvaluateAlternative(*s, 1);
-    EXPECT_EQ(w().alternativeNpv(1), 5000.0f);
-    EXPECT_EQ(w().alternativeUse(1, 1, 1), 4.0f);
-    EXPECT_EQ(w().alternativeUse(1, 1, 2), 6.0f);
-    // Inside the horizon no present values; after it the factor starts at 1.
-    EXPECT_EQ(w().alternativePvCost(1), 20.0f);
-    EXPECT_EQ(w().alternativePvCapital(1), 2.0f);
-    EXPECT_EQ(w().alternativePvRecurrent(1), 0.0f);
+    EXPECT_EQ(w().alternativeNpv(1), npv) << round;
+    EXPECT_EQ(w().enteredNpv(1), 5000.0f) << round;
+    EXPECT_EQ(w().alternativePvCost(1), 20.0f + 25.0f / 1.25f) << round;
+    EXPECT_EQ(w().alternativePvCapital(1), 2.0f + 5.0f / 1.25f) << round;
+    EXPECT_EQ(w().alternativePvRecurrent(1), 10.0f / 1.25f) << round;
+    EXPECT_EQ(w().alternativeUse(1, 1, 1), 4.0f) << round;
+    EXPECT_EQ(w().alternativeUse(1, 1, 2), 6.0f) << round;
   }
+  // Switching the option off computes the NPV from the data alone; on again,
+  // it starts from the entered value as before.
+  w().npvOption = 0;
+  EvaluateAlternative(*s, 1);
+  EXPECT_EQ(w().alternativeNpv(1), 60.0f / 1.5625f + 125.0f / 1.953125f);
+  w().npvOption = 1;
+  EvaluateAlternative(*s, 1);
+  EXPECT_EQ(w().alternativeNpv(1), npv);
 }
 
 TEST_F(Evaluation, EmptyHorizonReportsAndLeavesZeros) {

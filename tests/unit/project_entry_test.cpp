@@ -41,6 +41,20 @@ TEST_F(ProjectEntry, YearsBeyondTwentyYearSpanAreRefusedUnchanged) {
   EXPECT_EQ(ws().lastYear(1), 2019);
 }
 
+TEST_F(ProjectEntry, NpvLineIsKeptApartFromTheEvaluatedNpv) {
+  Enter("PROJ A NEW");
+  ws().npvOption = 1;
+  EnterAll({"ALTE A", "ANNU VALU", "5000"});
+  EXPECT_EQ(ws().enteredNpv(1), 5000.0f);
+  EXPECT_EQ(ws().alternativeNpv(1), 5000.0f);
+  // A new alternative in a reused slot starts without either.
+  ws().enteredNpv(2) = 9.0f;
+  ws().alternativeNpv(2) = 9.0f;
+  Enter("ALTE B");
+  EXPECT_EQ(ws().enteredNpv(2), 0.0f);
+  EXPECT_EQ(ws().alternativeNpv(2), 0.0f);
+}
+
 TEST_F(ProjectEntry, ReenteredYearReplacesItsValues) {
   StartAlternative();
   EnterAll({"2001 10 20 30 40", "2001 7"});

@@ -41,6 +41,24 @@ TEST_F(ProjectStore, RecordsHoldTheCellsInStorageOrder) {
   EXPECT_EQ(dir().alternativeName(1, 2), Word("DONT"));
 }
 
+TEST_F(ProjectStore, EnteredNpvHasItsOwnCellsAndSurvivesARoundTrip) {
+  EnterAll({"PROJ A NEW"});
+  ws().npvOption = 1;
+  EnterAll({"ALTE X", "ANNU VALU", "5000", "ALTE Y", "ANNU VALU", "-7"});
+  ws().alternativeNpv(1) = 5060.0f;  // as an evaluation would leave it
+  ws().alternativeUse(1, 2, kMaxPeriods) = 3.0f;
+  Enter("PROJ B NEW");
+  EXPECT_EQ(Cell<float>(1, 2787), 5060.0f);              // alternativeNpv(1)
+  EXPECT_EQ(Cell<float>(1, 2856 + 17 + 34 * 11), 3.0f);  // alternativeUse(1, 2, 12)
+  EXPECT_EQ(Cell<float>(1, 3264), 5000.0f);              // enteredNpv(1)
+  EXPECT_EQ(Cell<float>(1, 3265), -7.0f);                // enteredNpv(2)
+  for (std::size_t cell = 3281; cell < 3536; ++cell) EXPECT_EQ(Cell<std::int32_t>(1, cell), 0);
+  LoadProject(*s, 1);
+  EXPECT_EQ(ws().enteredNpv(1), 5000.0f);
+  EXPECT_EQ(ws().enteredNpv(2), -7.0f);
+  EXPECT_EQ(ws().alternativeNpv(1), 5060.0f);
+}
+
 TEST_F(ProjectStore, LoadBringsBackAProjectAndSkipsTheOneInMemory) {
   EnterAll({"PROJ A NEW", "ALTE X", "ANNU VALU", "2001 10 20 30 40", "PROJ B MAIN", "ALTE Y",
             "ANNU VALU", "1999 1 2 3 4", "LEAVE"});
