@@ -72,8 +72,11 @@ void GenerateDelayAlternatives(Session& s) {
       const float penalty = w.penaltyTable(i, j);
       if (penalty == 0.0f) continue;  // +0 and -0: not an option
       // A delay whose span or rows would not fit the year tables is left
-      // out rather than offered with its last years cut off.
-      if (j != kAbandonment && (S + j > kMaxYears || N + 1 > kMaxYears)) continue;
+      // out rather than offered with its last years cut off; so is one whose
+      // last year would lie beyond the 32-bit years.
+      if (j != kAbandonment && (S + j > kMaxYears || N >= kMaxYears)) continue;
+      const std::int64_t last = j == kAbandonment ? std::int64_t{F} + i : std::int64_t{L} + j;
+      if (last > INT32_MAX) continue;
       ++m;
       pd.directory.alternativeName(p, m) = kDelayAlternativeNames[i - 1][j - 1];
       w.firstYear(m) = F;
@@ -81,7 +84,7 @@ void GenerateDelayAlternatives(Session& s) {
 
       if (j == kAbandonment) {
         // Project years 1..i, then the work stops.
-        w.lastYear(m) = F + i;
+        w.lastYear(m) = static_cast<std::int32_t>(last);
         int copied = 0;
         for (int y = 1; y <= i; ++y) {
           const std::int32_t from = baseRow(y);
@@ -93,7 +96,7 @@ void GenerateDelayAlternatives(Session& s) {
         w.rowCount(m) = copied + 1;
       } else {
         // The years after i move j years later; rows keep their numbers.
-        w.lastYear(m) = L + j;
+        w.lastYear(m) = static_cast<std::int32_t>(last);
         w.rowCount(m) = N + 1;
         const int span = static_cast<int>(S + j);
         for (int y = 1; y <= span; ++y) {

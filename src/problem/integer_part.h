@@ -19,4 +19,16 @@ inline std::int32_t IntegerPart(float value) {
   return static_cast<std::int32_t>(t);
 }
 
+// The integer part of value when it is a 32-bit integer; false for NaN and
+// for a value whose integer part lies outside the 32-bit range. Years and
+// counts are taken this way: clamping one would store a different number
+// than the one typed.
+inline bool ExactIntegerPart(float value, std::int32_t* result) {
+  if (std::isnan(value)) return false;
+  const float t = std::trunc(value);
+  if (t >= 2147483648.0f || t < -2147483648.0f) return false;
+  *result = static_cast<std::int32_t>(t);
+  return true;
+}
+
 }  // namespace qor

@@ -24,20 +24,31 @@ void DefineDiscountRate(Session& s) {
   const TokenList& t = s.tokens;
   if (t.NoArgument()) return ReportError(s, 0, 4);
   if (!t.IsNumber(t.firstArgument)) return ReportError(s, 0, 2);
-  s.problem.definition.discountRate = t.Number(t.firstArgument);
+  // At -100 % or below the discount factor 1 + rate/100 is 0 or negative:
+  // the present values would divide by zero or change sign every year.
+  const float rate = t.Number(t.firstArgument);
+  if (!(rate > -100.0f)) return ReportError(s, 0, 2);
+  s.problem.definition.discountRate = rate;
 }
 
 // A year: the absolute value of the integer part, so that "1999 - 2003",
-// whose second number arrives as -2003, reads as 1999 and 2003.
-std::int32_t PeriodYear(float value) {
-  const std::int32_t y = IntegerPart(value);
-  return y == INT32_MIN ? INT32_MAX : std::abs(y);
+// whose second number arrives as -2003, reads as 1999 and 2003. False when
+// that is not a 32-bit integer.
+bool PeriodYear(float value, std::int32_t* year) {
+  std::int32_t y = 0;
+  if (!ExactIntegerPart(value, &y) || y == INT32_MIN) return false;
+  *year = std::abs(y);
+  return true;
 }
 
 void DefineTimePeriods(Session& s) {
   const TokenList& t = s.tokens;
   ProblemDefinition& def = s.problem.definition;
   if (t.NoArgument()) return ReportError(s, 0, 4);
+  // A year that no period can have refuses the whole line: what the line
+  // stored before it is taken back.
+  const auto firstYears = def.periodFirstYear;
+  const auto lastYears = def.periodLastYear;
   // A line with the command words starts the list anew; a continuation line
   // goes on after the last complete period, again with a first year.
   int k = t.firstArgument > 1 ? 1 : def.periodCount + 1;
@@ -48,7 +59,12 @@ void DefineTimePeriods(Session& s) {
       break;
     }
     if (!t.IsNumber(i)) return ReportError(s, 0, 2);
-    const std::int32_t year = PeriodYear(t.Number(i));
+    std::int32_t year = 0;
+    if (!PeriodYear(t.Number(i), &year)) {
+      def.periodFirstYear = firstYears;
+      def.periodLastYear = lastYears;
+      return ReportError(s, 2, 7);
+    }
     if (expectFirst) {
       def.periodFirstYear(k) = year;
     } else {

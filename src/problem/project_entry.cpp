@@ -177,9 +177,12 @@ void EnterAnnualValues(Session& s) {
     if (column == 1) {
       // A refused year leaves the alternative unchanged, also when the span
       // had room but the rows had not.
+      // A year beyond 32 bits is refused like one before year 1.
+      std::int32_t y = 0;
+      if (!ExactIntegerPart(value, &y)) return ReportError(s, 3, 3);
       const std::int32_t first = w.firstYear(a), last = w.lastYear(a);
       const auto map = w.yearRow;
-      const int year = LocateYear(s, IntegerPart(value), a);
+      const int year = LocateYear(s, y, a);
       if (year == 0) return ReportError(s, 3, 3);
       row = w.yearRow(a, year);
       if (row == 0) {

@@ -168,6 +168,39 @@ TEST_F(DelayAlternatives, DelaysBeyondTwentyYearsAreLeftOut) {
   EXPECT_EQ(AlternativeNames(), (Names{"NOW", "ABY1"}));
 }
 
+struct LimitCase {
+  std::int32_t firstYear, lastYear;
+  Names names;
+};
+
+TEST_F(DelayAlternatives, AlternativesEndingBeyondTheLast32BitYearAreLeftOut) {
+  // Penalties for a delay of 1, 2 and 3 years and for abandonment, all after
+  // project year 1 (abandonment ends at firstYear + 1).
+  const LimitCase kCases[] = {
+      {INT32_MAX - 5, INT32_MAX - 3, {"NOW", "D1Y1", "D2Y1", "D3Y1", "ABY1"}},
+      {INT32_MAX - 3, INT32_MAX - 2, {"NOW", "D1Y1", "D2Y1", "ABY1"}},
+      {INT32_MAX - 1, INT32_MAX, {"NOW", "ABY1"}},
+      {INT32_MAX, INT32_MAX, {"NOW"}},
+  };
+  for (const LimitCase& c : kCases) {
+    auto fresh = std::make_unique<Session>(env);
+    s.swap(fresh);
+    ASSERT_TRUE(OpenProjectStore(*s));
+    EnterAll({"PROJ P ONGO", "PENA TABL 1 10 20 30 40"});
+    // Years this close to the limit cannot be typed (a float token has no
+    // such integer), but the generation must not depend on that.
+    ws().firstYear(1) = c.firstYear;
+    ws().lastYear(1) = c.lastYear;
+    ws().rowCount(1) = 1;
+    ws().yearRow(1, 1) = 1;
+    Enter("LEAVE");
+    EXPECT_EQ(AlternativeNames(), c.names) << c.lastYear;
+    for (int a = 2; a <= dir().alternativeCount(1); ++a) {
+      EXPECT_GT(ws().lastYear(a), c.firstYear) << c.lastYear;  // never wrapped round
+    }
+  }
+}
+
 TEST_F(DelayAlternatives, DelayAfterTheBaseEndsKeepsItsYears) {
   OngoingBase(2000, 2);
   ws().yearRow(1, 3) = 2;  // an old entry beyond the base's span

@@ -292,6 +292,41 @@ const OversizeCase kOversizeCases[] = {
      "*** Count on line      10 is not a number: reading ended there\n"},
 };
 
+// The year columns are read but not used: years far beyond 32 bits give
+// relative years 1, 2, 3 ... like any other and count no error.
+TEST(Imports, YearFieldsBeyond32BitsGiveRelativeYears) {
+  const char* const kYears[] = {"99999", "-9999", "1E+30", "2E+09", "-3E10"};
+  for (bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network file" : "project results file");
+    ImportFixture f;
+    std::string file = network ? NetHeader(1, 5) + NetProject("P1", 1, 1) + NetAlternative("A")
+                               : Lines({RxlProject("P1"), RxlAlternative("A")});
+    float v = 1.0f;
+    for (const char* year : kYears) {
+      // Each line as its writer would give it, the year field replaced.
+      std::string line = network ? NetYear(0, v, 2 * v, 0, 0, 0, 0) : RxlYear(0, v, 2 * v, 0) + "\n";
+      line.replace(0, 5, year);
+      file += line;
+      v += 1.0f;
+    }
+    f.env.SetFile(network ? "PMS_IN.NET" : "PMS_IN.QOR", file);
+    if (network) {
+      ImportNetworkFile(*f.s);
+    } else {
+      ImportProjectFile(*f.s);
+    }
+    EXPECT_EQ(f.s->errorCount, 0);
+    EXPECT_EQ(f.w().firstYear(1), 1);
+    EXPECT_EQ(f.w().lastYear(1), 5);
+    ASSERT_EQ(f.w().rowCount(1), 5);
+    for (int n = 1; n <= 5; ++n) {
+      EXPECT_EQ(f.w().yearRow(1, n), n);
+      EXPECT_EQ(f.w().economicBenefits(1, n), static_cast<float>(n));
+      EXPECT_EQ(f.w().annualQuantity(1, 1, n), 2.0f * static_cast<float>(n));
+    }
+  }
+}
+
 TEST(Imports, SkipsAndCountsWhatDoesNotFit) {
   for (const OversizeCase& c : kOversizeCases) {
     SCOPED_TRACE(c.what);

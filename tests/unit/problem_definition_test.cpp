@@ -32,9 +32,8 @@ TEST_F(ProblemDefinitionTest, TimePeriods) {
       {"TIME PERI 0 1", {{0, 1}}, {"2.7"}},
       {"TIME PERI 1999", {}, {"2.7"}},
       {"TIME PERI", {}, {"0.4"}},
-      // Far beyond 32 bits: clamped, never undefined.
-      {"TIME PERI 1E30 -1E30", {{INT32_MAX, INT32_MAX}}, {}},
-      {"TIME PERI 1 1E38", {{1, INT32_MAX}}, {"2.7"}},
+      // The largest year a float token holds below 2^31.
+      {"TIME PERI 2147483520 -2147483520", {{2147483520, 2147483520}}, {}},
   };
   for (const PeriodCase& c : kCases) {
     auto fresh = std::make_unique<Session>(env);
@@ -46,11 +45,22 @@ TEST_F(ProblemDefinitionTest, TimePeriods) {
   }
 }
 
-TEST_F(ProblemDefinitionTest, HugeYearsMakeInvalidPeriods) {
-  Enter("TIME PERI 1E30 -1E30");
-  EXPECT_EQ(PeriodsInvalid(*s), 0);  // one period of one (clamped) year
-  Enter("TIME PERI 1 2 1E30 1E30");
-  EXPECT_EQ(Errors(), Errs{"2.7"});
+TEST_F(ProblemDefinitionTest, YearBeyond32BitsRefusesTheLine) {
+  // Refused before or after other years of the line, on a command line or a
+  // continuation line: the periods stay as they were.
+  const char* const kLines[] = {
+      "TIME PERI 1E30 -1E30",        "TIME PERI 2005 2006 1 1E38", "TIME PERI 2147483648 1",
+      "TIME PERI 1 -2147483648",     "TIME PERI 2005 -3E9",        "2005 2006 1E30 1E30",
+  };
+  for (const char* line : kLines) {
+    EnterAll({"TIME PERI 1999 2000 2001 2002"});
+    EXPECT_EQ(Errors(), Errs{});
+    Enter(line);
+    EXPECT_EQ(Errors(), Errs{"2.7"}) << line;
+    EXPECT_EQ(StoredPeriods(), (Periods{{1999, 2000}, {2001, 2002}})) << line;
+    EXPECT_EQ(def().periodFirstYear(3), 0) << line;
+    EXPECT_EQ(PeriodsInvalid(*s), 0) << line;
+  }
 }
 
 TEST_F(ProblemDefinitionTest, TimePeriodsContinueAfterTheLastCompletePeriod) {
@@ -134,6 +144,31 @@ TEST_F(ProblemDefinitionTest, DiscountRate) {
   Enter("DISC RAT 5");
   EXPECT_EQ(Errors(), Errs{"0.2"});
   EXPECT_EQ(def().discountRate, -3.0f);
+}
+
+struct RateCase {
+  const char* line;
+  float stored;  // the rate afterwards; it was 8 before
+  std::vector<std::string> errors;
+};
+
+TEST_F(ProblemDefinitionTest, DiscountRateOfMinus100OrBelowIsRefused) {
+  // At -100 % the discount factor is 0, below it negative.
+  const RateCase kCases[] = {
+      {"DISC RATE -100", 8.0f, {"0.2"}},
+      {"DISC RATE -100.0001", 8.0f, {"0.2"}},
+      {"DISC RATE -250", 8.0f, {"0.2"}},
+      {"DISC RATE -1E30", 8.0f, {"0.2"}},
+      {"DISC RATE -99.99", -99.99f, {}},
+      {"DISC RATE -0", -0.0f, {}},
+      {"DISC RATE 1E30", 1e30f, {}},
+  };
+  for (const RateCase& c : kCases) {
+    Enter("DISC RATE 8");
+    Enter(c.line);
+    EXPECT_EQ(def().discountRate, c.stored) << c.line;
+    EXPECT_EQ(Errors(), c.errors) << c.line;
+  }
 }
 
 struct InvalidCase {

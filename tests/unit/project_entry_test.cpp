@@ -41,6 +41,21 @@ TEST_F(ProjectEntry, YearsBeyondTwentyYearSpanAreRefusedUnchanged) {
   EXPECT_EQ(ws().lastYear(1), 2019);
 }
 
+TEST_F(ProjectEntry, YearsBeyond32BitsAreRefusedUnchanged) {
+  // Refused also as the alternative's first year, where no span limits it.
+  StartAlternative();
+  const auto before = ws();
+  for (const char* line : {"2147483648 9", "3E9 9", "1E30 9", "1E38 9", "-3E9 9"}) {
+    Enter(line);
+    EXPECT_EQ(Errors(), Errs{"3.3"}) << line;
+  }
+  EXPECT_EQ(std::memcmp(&before, &ws(), sizeof before), 0);
+  Enter("2147483520 9");  // the largest year a float token holds below 2^31
+  EXPECT_EQ(Errors(), Errs{});
+  EXPECT_EQ(ws().firstYear(1), 2147483520);
+  EXPECT_EQ(ws().lastYear(1), 2147483520);
+}
+
 TEST_F(ProjectEntry, NpvLineIsKeptApartFromTheEvaluatedNpv) {
   Enter("PROJ A NEW");
   ws().npvOption = 1;
