@@ -76,7 +76,9 @@ TEST_F(PosixEnvTest, LinesAreCutToTheLongestRecord) {
     ASSERT_TRUE(f->ReadLine(&line));
     EXPECT_EQ(line, c.line) << c.bytes.substr(0, 20);
     EXPECT_EQ(f->ReadLine(&line), ended);
-    if (ended) EXPECT_EQ(line, "next");
+    if (ended) {
+      EXPECT_EQ(line, "next");
+    }
   }
 }
 
