@@ -99,16 +99,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   int status;
+  std::int32_t batchErrors;
   {
     auto session = std::make_unique<qor::Session>(env);
     status = qor::RunProgram(*session, arguments + 1);
+    batchErrors = session->batchErrorCount;
   }
   const std::string_view stop = "Stop - Program terminated.\n";
   const std::string& out = env.output();
   if (out.size() < stop.size() || out.compare(out.size() - stop.size(), stop.size(), stop) != 0) {
     Finding("the run did not end with the stop line", out);
   }
-  if (status != 0 && !faults) Finding("non-zero exit status", out);
+  // A batch run without its command file, or one that reported numbered
+  // errors, ends with status 1 on purpose.
+  const bool failedBatch =
+      arguments > 0 && status == 1 && (batchErrors > 0 || given.count("PMS_IN.TXT") == 0);
+  if (status != 0 && !faults && !failedBatch) Finding("non-zero exit status", out);
   // The scratch log is not checked: SHOW COMM keeps it on purpose.
   for (const char* name : kScratchNames) {
     if (given.count(name) || !env.HasFile(name) || status != 0) continue;
