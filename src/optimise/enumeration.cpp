@@ -1,7 +1,5 @@
 #include "optimise/enumeration.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +26,10 @@ const Layout kNoCheckpoint(
 const Layout kOtherDataCheckpoint(
     R"t((' ','*** RECOVERY CHECKPOINT BELONGS TO OTHER DATA: ENUMERATION STARTS FROM THE BEGINNING ***',/))t");
 const Layout kCheckpointLost(R"t((' ','*** RECOVERY CHECKPOINT COULD NOT BE WRITTEN ***'))t");
+const Layout kStopped(
+    R"t((' ','ENUMERATION STOPPED BEFORE ITS END: THE BEST OF THE COMBINATIONS CHECKED SO FAR IS REPORTED',/))t");
+const Layout kCheckpointKept(
+    R"t((' ','THE RECOVERY CHECKPOINT IS KEPT: OPTI WITH RECO RESUMES FROM HERE',/))t");
 const Layout kTooManyCandidates(
     R"t((' ','***',I3,' CANDIDATE PROJECTS: TOTAL ENUMERATION TAKES AT MOST 20 ***',/,' ','*** NO OPTIMIZATION WILL BE DONE ***',/))t");
 
@@ -76,7 +78,8 @@ class ProgressLine {
  public:
   using Clock = std::chrono::steady_clock;
 
-  ProgressLine(const EnumerationTables& t, const std::int32_t* startPosition) : t_(t) {
+  ProgressLine(Env& env, const EnumerationTables& t, const std::int32_t* startPosition)
+      : env_(env), t_(t) {
     for (int j = 0; j < t.levels; ++j) total_ *= t.alternatives[j];
     startDone_ = Done(startPosition);
     start_ = Clock::now();
@@ -126,9 +129,11 @@ class ProgressLine {
   }
 
   void Show(const char* text, std::size_t size) {
-    if (::write(STDERR_FILENO, text, size) > 0) shown_ = true;
+    env_.WriteError(std::string_view(text, size));
+    shown_ = true;
   }
 
+  Env& env_;
   const EnumerationTables& t_;
   double total_ = 1.0;
   double startDone_ = 0.0;
@@ -183,16 +188,31 @@ void EnumerateSelections(Session& s) {
 
   CheckpointContext context{&s, fingerprint};
   {
+    Env& env = s.channels.env();
     std::optional<ProgressLine> line;
     EnumerationWatch watch;
-    if (::isatty(STDERR_FILENO)) {
-      line.emplace(*tables, progress.position.data());
+    watch.stop = &env.signals().stop();
+    if (env.ErrorIsTerminal()) {
+      line.emplace(env, *tables, progress.position.data());
       watch.look = &ProgressLine::Look;
       watch.context = &*line;
     }
     RunEnumeration(*tables, &progress, o.recoveryMode != 0 ? kCheckpointInterval : 0,
                    &SaveCheckpoint, &context, EnumerationKernel::kAuto, &watch);
+    // An interrupt has done its work once the run stopped on it; a signal
+    // that ends the run stays for the command loop.
+    env.signals().ClearInterrupt();
   }  // the progress line is erased before the closing message
+
+  if (progress.stopped) {
+    Write(s, kTerminal, kStopped);
+    // The stop falls where every combination before it has been dealt
+    // with, so a resumed run counts each combination once.
+    if (o.recoveryMode != 0) {
+      SaveCheckpoint(&context, progress);
+      if (!context.failed) Write(s, kTerminal, kCheckpointKept);
+    }
+  }
 
   // No fitting combination leaves every candidate without an alternative.
   if (progress.bestPosition[0] != 0) {

@@ -52,7 +52,7 @@ void CompleteProject(Session& s, int p) {
 }  // namespace
 
 bool OpenProjectStore(Session& s, std::string* error) {
-  return s.channels.Open(kProjectStoreChannel, kProjectStoreName, OpenStatus::kReuse, error);
+  return s.channels.Open(kProjectStoreChannel, kProjectStoreName, OpenStatus::kScratch, error);
 }
 
 void LoadProject(Session& s, int p) {

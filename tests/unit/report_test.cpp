@@ -605,6 +605,14 @@ class FileSystemEnv : public Env {
   }
   bool Delete(const std::string& name) override { return posix_->Delete(name); }
   bool IsDirectory(const std::string& name) override { return posix_->IsDirectory(name); }
+  std::string Variable(const std::string& name) override { return posix_->Variable(name); }
+  bool IsExecutableFile(const std::string& path) override { return posix_->IsExecutableFile(path); }
+  std::string MakeTemporaryFile(std::string* error) override {
+    return posix_->MakeTemporaryFile(error);
+  }
+  bool RunWithInput(const std::string& program, const std::string& file) override {
+    return posix_->RunWithInput(program, file);
+  }
   bool ReadInputLine(std::string*) override { return false; }
   void WriteOutput(std::string_view bytes) override { output_.append(bytes); }
   void FlushOutput() override {}
@@ -665,14 +673,14 @@ TEST_F(PrinterTest, NoSpoolerNoPrintout) {
   EXPECT_EQ(Printouts(), before);
   EXPECT_EQ(files.output(), "\nNo printer is available: the report was not printed.\n");
   EXPECT_EQ(s->reportChannel, kTerminal);
-  EXPECT_EQ(FindPrintSpooler("relative::" + dir_), std::nullopt);
+  EXPECT_EQ(FindPrintSpooler(*NewPosixEnv(), "relative::" + dir_), std::nullopt);
 }
 
 TEST_F(PrinterTest, SpoolerGetsTheReportWithFormFeed) {
   SetTwoProjectExample();
   InstallSpooler("lpr", "cat > \"" + dir_ + "/printed\"; echo request 1");
   setenv("PATH", dir_.c_str(), 1);
-  EXPECT_EQ(FindPrintSpooler(dir_), dir_ + "/lpr");
+  EXPECT_EQ(FindPrintSpooler(*NewPosixEnv(), dir_), dir_ + "/lpr");
   const int before = Printouts();
   ReportToPrinter(*s, Word("TOTE"));
   EXPECT_EQ(Printouts(), before);
