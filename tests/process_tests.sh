@@ -2,8 +2,8 @@
 # The program among other processes, each case run against the real program
 # in a fresh temporary directory: a second run in a folder that a first one
 # holds, links under the scratch names, signals during a search and at the
-# prompt, kills while an export replaces a file, and the command-line
-# options beside a batch run's files.
+# prompt, kills while an export replaces a file, the command-line options
+# beside a batch run's files, and the installed help file.
 #
 #   tests/process_tests.sh PROGRAM CASE
 set -u
@@ -248,6 +248,20 @@ options_touch_nothing)
   [ $? -eq 1 ] || fail "a batch run with errors did not exit with status 1"
   grep -qF 'the batch run reported 2 errors; the first: error (0.1) on the line "FOO"' ../b.err ||
     fail "batch errors line: $(cat ../b.err)"
+  ;;
+
+help_from_installed_folder)
+  # Without a help file in the working folder, HELP lists the one installed
+  # beside the program (prefix/share/qor32/); the folder's own comes first.
+  mkdir -p prefix/bin prefix/share/qor32 run
+  cp "$program" prefix/bin/qor32
+  echo "INSTALLED HELP TEXT" > prefix/share/qor32/QORHELP.DAT
+  (cd run && printf 'HELP\nBYE\n' | ../prefix/bin/qor32 > ../h.out 2> ../h.err)
+  grep -q "INSTALLED HELP TEXT" h.out || fail "the installed help file was not listed"
+  echo "LOCAL HELP TEXT" > run/QORHELP.DAT
+  (cd run && printf 'HELP\nBYE\n' | ../prefix/bin/qor32 > ../h.out 2> ../h.err)
+  grep -q "LOCAL HELP TEXT" h.out || fail "the working folder's help file was not listed"
+  grep -q "INSTALLED HELP TEXT" h.out && fail "the installed help file was listed too"
   ;;
 
 *)
