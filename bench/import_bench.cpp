@@ -9,8 +9,10 @@
 #include <string>
 
 #include "../tests/unit/test_env.h"
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "interpreter/owned_session.h"
 #include "problem/imports.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
 
 namespace qor {
@@ -48,7 +50,7 @@ void BM_ImportLargestNetworkFile(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     TestEnv env;
-    auto s = std::make_unique<Session>(env);
+    auto s = NewSession(env);
     OpenProjectStore(*s);
     s->batchMode = 1;
     env.SetFile("PMS_IN.NET", file);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "interpreter/layout.h"
+#include "base/layout.h"
 
 namespace qor {
 namespace {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/env.h"
+#include "base/env.h"
 
 namespace qor::fuzz {
 

@@ -12,9 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "fuzz_env.h"
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "interpreter/owned_session.h"
 #include "interpreter/startup.h"
+#include "problem/problem_data.h"
+#include "fuzz_env.h"
 
 #ifdef QOR_FUZZ_NETWORK
 constexpr const char* kImport = "NETW";
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   int status;
   {
-    auto session = std::make_unique<qor::Session>(env);
+    auto session = qor::NewSession(env);
     status = qor::RunProgram(*session, 1);
   }
   const std::string& out = env.output();

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/layout.h"
+#include "base/layout.h"
 
 namespace {
 

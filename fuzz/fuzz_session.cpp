@@ -23,9 +23,11 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_env.h"
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "interpreter/owned_session.h"
 #include "interpreter/startup.h"
+#include "problem/problem_data.h"
+#include "fuzz_env.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status;
   std::int32_t batchErrors;
   {
-    auto session = std::make_unique<qor::Session>(env);
+    auto session = qor::NewSession(env);
     status = qor::RunProgram(*session, arguments + 1);
     batchErrors = session->batchErrorCount;
   }

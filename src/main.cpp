@@ -1,10 +1,9 @@
 // QOR-32: plans the spending on a road network. See README.md.
 #include <memory>
-#include <string_view>
 
-#include "interpreter/env.h"
+#include "base/env.h"
+#include "interpreter/owned_session.h"
 #include "interpreter/program_options.h"
-#include "interpreter/session.h"
 #include "interpreter/startup.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +13,6 @@ int main(int argc, char** argv) {
   if (argc == 2) {
     if (const int status = qor::AnswerProgramOption(*env, argv[1]); status >= 0) return status;
   }
-  auto session = std::make_unique<qor::Session>(*env);
+  std::unique_ptr<qor::Session> session = qor::NewSession(*env);
   return qor::RunProgram(*session, argc);
 }

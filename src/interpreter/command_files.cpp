@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/channels.h"
-#include "interpreter/layout.h"
-#include "interpreter/output.h"
-#include "interpreter/paging.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/layout.h"
+#include "base/output.h"
+#include "base/paging.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 
 namespace qor {
 

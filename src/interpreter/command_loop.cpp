@@ -3,19 +3,15 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "base/errors.h"
+#include "base/output.h"
+#include "base/session.h"
 #include "interpreter/command_files.h"
-#include "interpreter/errors.h"
-#include "interpreter/output.h"
-#include "interpreter/output_routing.h"
-#include "interpreter/session.h"
-#include "optimise/optimise_command.h"
+#include "interpreter/command_reader.h"
+#include "interpreter/command_table.h"
 #include "problem/imports.h"
-#include "problem/predetermined_choices.h"
-#include "problem/problem_definition.h"
-#include "problem/project_entry.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
-#include "report/input_listing.h"
-#include "report/problem_listing.h"
 
 namespace qor {
 namespace {
@@ -51,31 +47,7 @@ bool SetUpRun(Session& s, int argumentCount) {
 
 // Runs the handler of the command the reader returned. Returns false when
 // the run ends.
-bool Dispatch(Session& s) {
-  const CommandState& c = s.command;
-  switch (c.commandType) {
-    case kProblemDefinition: DefineProblem(s); break;
-    case kPredeterminedChoices: SetPredeterminedChoices(s); break;
-    case kOptimise: Optimise(s); break;
-    case kCommandFiles:
-      if (c.commandState == 2 && s.inputChannel == kKeyboard) return false;
-      SwitchCommandFile(s);
-      // The end of any input file returns input to the keyboard.
-      if (c.commandState == 2) s.inputChannel = kKeyboard;
-      break;
-    case kEndOfRun: return false;
-    case kListInput: ListInput(s); break;
-    case kListProblem: ListProblem(s); break;
-    case kResourceNames: NameResource(s); break;
-    case kOutputRouting: SendOutput(s); break;
-    case kHelp: ShowHelp(s); break;
-    case kStandardOptions: ReadStandardOptions(s); break;
-    case kEchoSwitch: s.echoOn = s.echoOn == 0 ? 1 : 0; break;
-    case kShowCommands: ShowCommands(s); break;
-    default: EnterProjectData(s); break;
-  }
-  return true;
-}
+bool Dispatch(Session& s) { return TableEntry(s.command.commandIndex).handler(s); }
 
 // What a command has written to the transcripts and the batch files is on
 // disk when the next command starts, so a run killed between commands loses

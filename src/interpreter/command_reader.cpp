@@ -2,66 +2,13 @@
 
 #include <algorithm>
 
-#include "interpreter/errors.h"
-#include "interpreter/output.h"
-#include "interpreter/output_routing.h"
-#include "interpreter/session.h"
-#include "problem/imports.h"
-#include "report/csv_export.h"
-#include "report/report_to_file.h"
-#include "report/solution_report.h"
-#include "report/tab_export.h"
+#include "base/errors.h"
+#include "base/output.h"
+#include "base/session.h"
+#include "interpreter/command_table.h"
+#include "problem/problem_data.h"
 
 namespace qor {
-
-const std::array<CommandEntry, kCommandCount> CommandTable::kEntries = {{
-    {Word(), 1, kProblemDefinition, 3},      // CAPI
-    {Word(), 1, kProblemDefinition, 4},      // RECU
-    {Word(), 1, kProblemDefinition, 5},      // RES3
-    {Word(), 1, kDataEntry, 2},              // ALTE
-    {Word("VALU"), 1, kDataEntry, 3},        // ANNU VALU
-    {Word(), 1, kEchoSwitch, 0},             // BATC
-    {Word(), 1, kEndOfRun, 0},               // BYE
-    {Word("RATE"), 1, kProblemDefinition, 1},  // DISC RATE
-    {Word("INPU"), 1, kCommandFiles, 2},     // END INPU
-    {Word(), 1, kHelp, 0},                   // HELP
-    {Word("RESO"), 1, kResourceNames, 0},    // NAME RESO
-    {Word("TABL"), 1, kDataEntry, 4},        // PENA TABL
-    {Word(), 1, kOptimise, 0},               // OPTI
-    {Word("ALTE"), 1, kPredeterminedChoices, 0},  // PRES ALTE
-    {Word("INPU"), 2, kListInput, 0},        // PRIN INPU
-    {Word("PROB"), 2, kListProblem, 0},      // PRIN PROB
-    {Word(), 1, kDataEntry, 1},              // PROJ
-    {Word("INPU"), 1, kCommandFiles, 1},     // READ INPU
-    {Word("OUTP"), 1, kOutputRouting, 0},    // SEND OUTP
-    {Word("OPTI"), 5, kStandardOptions, 0},  // STAN OPTI
-    {Word("PERI"), 1, kProblemDefinition, 2},  // TIME PERI
-    {Word("COMM"), 1, kShowCommands, 0},     // SHOW COMM
-}};
-
-CommandTable::CommandTable()
-    : firstWord{Word("CAPI"), Word("RECU"), Word("RES3"), Word("ALTE"), Word("ANNU"),
-                Word("BATC"), Word("BYE"),  Word("DISC"), Word("END"),  Word("HELP"),
-                Word("NAME"), Word("PENA"), Word("OPTI"), Word("PRES"), Word("PRIN"),
-                Word("PRIN"), Word("PROJ"), Word("READ"), Word("SEND"), Word("STAN"),
-                Word("TIME"), Word("SHOW")} {}
-
-Word InputLine::lineWord(int w) const { return Word(Columns(4 * w - 3, 4 * w)); }
-
-std::string_view InputLine::Columns(int from, int to) const {
-  from = std::clamp(from, 1, kLineColumns);
-  to = std::clamp(to, from - 1, kLineColumns);
-  return std::string_view(lineBuffer.data() + (from - 1), static_cast<std::size_t>(to - from + 1));
-}
-
-std::int32_t FindWord(const Word& word, int from, int to, std::span<const Word> table) {
-  if (from < 1 || to < from) return 0;
-  to = std::min(to, static_cast<int>(table.size()));
-  for (int k = from; k <= to; ++k) {
-    if (table[static_cast<std::size_t>(k - 1)] == word) return k;
-  }
-  return 0;
-}
 
 namespace {
 
@@ -75,7 +22,13 @@ bool IsDigitWord(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
 std::array<Word, kCommandCount> SecondWords() {
   std::array<Word, kCommandCount> words;
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = CommandTable::kEntries[i].secondWord;
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = kCommandTable[i].secondWord;
+  return words;
+}
+
+std::array<Word, kReaderKeywordCount> ReaderKeywords() {
+  std::array<Word, kReaderKeywordCount> words;
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = kCommandTable[kCommandCount + i].firstWord;
   return words;
 }
 
@@ -157,69 +110,18 @@ void SetLine(Session& s, const std::string& raw) {
   }
 }
 
-enum class Outcome { kReturn, kReadNext };
-
 // The reader's own keyword commands, compared with token 1 when it is not a
-// command of the table.
-Outcome ReaderKeyword(Session& s) {
-  static const Layout kNpvAllOn(R"t((/,' NPV option set for all projects'))t");
-  static const Layout kNpvAllOff(R"t((/,' ALL-NPV option switched off'))t");
-  static const Layout kNpvOn(R"t((/,' NPV option set for this project'))t");
-  static const Layout kNpvOff(R"t((/,' NPV option swicthed off'))t");
-  const TokenList& t = s.tokens;
-  const Word first = t.WordAt(1);
-  const Word method = s.problem.solution.MethodWord();
-  DataEntryState& entry = s.problem.entry;
-  ProjectWorkspace& ws = s.problem.workspace;
-
-  if (first == Word("NPV")) {
-    if (t.tokenCount >= 2 && !t.IsNumber(2) && t.WordAt(2) == Word("ALL")) {
-      entry.allProjectsNpvOption = entry.allProjectsNpvOption == 0 ? 1 : 0;
-      if (entry.allProjectsNpvOption == 1) {
-        ws.npvOption = 1;
-        Write(s, s.reportChannel, kNpvAllOn);
-      } else {
-        Write(s, s.reportChannel, kNpvAllOff);
-      }
-    } else {
-      ws.npvOption = ws.npvOption == 0 ? 1 : 0;
-      Write(s, s.reportChannel, ws.npvOption == 1 ? kNpvOn : kNpvOff);
-    }
-    return Outcome::kReturn;
-  }
-  if (first == Word("SAVE")) {
-    SwitchSaveTranscript(s);
-    return Outcome::kReturn;
-  }
-  if (first == Word("KEEP")) {
-    SwitchCommandLog(s);
-    return Outcome::kReturn;
-  }
-  if (first == Word("RXL")) {
-    ImportProjectFile(s);
-  } else if (first == Word("NETW")) {
-    ImportNetworkFile(s);
-  } else if (first == Word("DISP")) {
-    DisplaySolution(s, method);
-  } else if (first == Word("FILE")) {
-    ReportToFile(s, method);
-  } else if (first == Word("OUTP")) {
-    ReportToPrinter(s, method);
-  } else if (first == Word("EXPO")) {
-    ExportSolutionCsv(s, method, 1, s.exportName);
-  } else if (first == Word("PMS")) {
-    // Without a word to name the file there is nothing to form a name from;
-    // the export reports the empty name.
-    if (t.tokenCount >= 2 && !t.IsNumber(2)) {
-      s.exportName = std::string(t.WordAt(2).trimmed()) + ".CSV";
-    }
-    ExportSolutionCsv(s, method, 2, s.exportName);
-  } else if (first == Word("TAB")) {
-    ExportSolutionTabbed(s, method);
-  } else {
+// command of the table. True when the reader returns to the loop after it.
+bool CarryOutReaderKeyword(Session& s) {
+  static const std::array<Word, kReaderKeywordCount> kKeywords = ReaderKeywords();
+  const std::int32_t k = FindWord(s.tokens.WordAt(1), 1, kReaderKeywordCount, kKeywords);
+  if (k == 0) {
     ReportError(s, 0, 1);
+    return false;
   }
-  return Outcome::kReadNext;
+  const CommandEntry& keyword = TableEntry(kCommandCount + k);
+  keyword.handler(s);
+  return keyword.readerOutcome == ReaderOutcome::kReturn;
 }
 
 }  // namespace
@@ -283,13 +185,13 @@ void ReadCommand(Session& s) {
       LogLine(s);
     }
 
-    const std::int32_t i = FindWord(t.WordAt(1), 1, kCommandCount, s.commandTable.firstWord);
+    const std::int32_t i = FindWord(t.WordAt(1), 1, kCommandCount, s.commandFirstWord);
     if (i == 0) {
       c.commandIndex = kHandledByReader;
-      if (ReaderKeyword(s) == Outcome::kReturn) return;
+      if (CarryOutReaderKeyword(s)) return;
       continue;
     }
-    const CommandEntry& entry = s.commandTable.entry(i);
+    const CommandEntry& entry = TableEntry(i);
     const int last = std::min(i + entry.groupSize - 1, kCommandCount);
     std::int32_t m = 0;
     if (t.tokenCount >= 2 && !t.IsNumber(2)) m = FindWord(t.WordAt(2), i, last, kSecondWords);
@@ -298,7 +200,7 @@ void ReadCommand(Session& s) {
       continue;
     }
     c.commandIndex = m > 0 ? m : i;
-    const CommandEntry& chosen = s.commandTable.entry(c.commandIndex);
+    const CommandEntry& chosen = TableEntry(c.commandIndex);
     c.commandType = chosen.commandType;
     c.commandState = chosen.state;
     t.firstArgument = m > 0 ? 3 : 2;

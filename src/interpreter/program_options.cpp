@@ -1,6 +1,6 @@
 #include "interpreter/program_options.h"
 
-#include "interpreter/env.h"
+#include "base/env.h"
 
 namespace qor {
 namespace {

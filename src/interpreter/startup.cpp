@@ -5,10 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "base/output.h"
+#include "base/session.h"
 #include "interpreter/command_loop.h"
-#include "interpreter/output.h"
-#include "interpreter/session.h"
 #include "optimise/recovery_file.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
 
 namespace qor {

@@ -8,11 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "interpreter/channels.h"
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/output.h"
+#include "base/session.h"
 #include "optimise/heuristic.h"
 #include "optimise/mckp_lp.h"
+#include "optimise/optimiser_state.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
 
 namespace qor {

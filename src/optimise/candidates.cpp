@@ -1,10 +1,12 @@
 #include "optimise/candidates.h"
 
-#include "interpreter/channels.h"
-#include "interpreter/errors.h"
-#include "interpreter/output.h"
-#include "interpreter/session.h"
-#include "optimise/evaluation.h"
+#include "base/channels.h"
+#include "base/errors.h"
+#include "base/output.h"
+#include "base/session.h"
+#include "optimise/optimiser_state.h"
+#include "problem/evaluation.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
 
 namespace qor {

@@ -8,12 +8,14 @@
 #include <memory>
 #include <optional>
 
-#include "interpreter/channels.h"
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/output.h"
+#include "base/session.h"
 #include "optimise/checkpoint_fingerprint.h"
 #include "optimise/enumeration_core.h"
+#include "optimise/optimiser_state.h"
 #include "optimise/recovery_file.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "interpreter/word.h"
+#include "base/word.h"
 
 namespace qor {
 

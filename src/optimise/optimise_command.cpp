@@ -2,15 +2,17 @@
 
 #include <cstdint>
 
-#include "interpreter/channels.h"
-#include "interpreter/command_reader.h"
-#include "interpreter/errors.h"
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/command_line.h"
+#include "base/errors.h"
+#include "base/output.h"
+#include "base/session.h"
 #include "optimise/branch_and_bound.h"
 #include "optimise/candidates.h"
 #include "optimise/enumeration.h"
 #include "optimise/heuristic.h"
+#include "optimise/optimiser_state.h"
+#include "problem/problem_data.h"
 #include "problem/problem_definition.h"
 #include "report/csv_export.h"
 #include "report/solution_report.h"

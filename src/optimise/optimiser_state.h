@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "base/table.h"
 #include "problem/problem_data.h"
-#include "problem/table.h"
 
 namespace qor {
 

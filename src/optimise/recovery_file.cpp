@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "interpreter/env.h"
+#include "base/env.h"
 
 namespace qor {
 namespace {

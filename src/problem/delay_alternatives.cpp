@@ -3,9 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "interpreter/errors.h"
-#include "interpreter/session.h"
+#include "base/errors.h"
+#include "base/session.h"
 #include "problem/integer_part.h"
+#include "problem/problem_data.h"
 
 namespace qor {
 

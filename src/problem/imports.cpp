@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/channels.h"
-#include "interpreter/layout.h"
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/layout.h"
+#include "base/output.h"
+#include "base/session.h"
 #include "problem/problem_data.h"
 #include "problem/project_store.h"
 

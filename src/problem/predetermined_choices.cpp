@@ -1,7 +1,8 @@
 #include "problem/predetermined_choices.h"
 
-#include "interpreter/errors.h"
-#include "interpreter/session.h"
+#include "base/errors.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 #include "problem/project_entry.h"
 
 namespace qor {

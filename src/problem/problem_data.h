@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "interpreter/word.h"
-#include "problem/table.h"
+#include "base/table.h"
+#include "base/word.h"
 
 namespace qor {
 

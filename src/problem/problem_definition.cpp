@@ -6,10 +6,11 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "interpreter/errors.h"
-#include "interpreter/layout.h"
-#include "interpreter/session.h"
+#include "base/errors.h"
+#include "base/layout.h"
+#include "base/session.h"
 #include "problem/integer_part.h"
+#include "problem/problem_data.h"
 
 namespace qor {
 
@@ -143,10 +144,10 @@ void NameResource(Session& s) {
   // The name's first word becomes the constraint command of resource n,
   // unless a later command already has it (it would never be reached).
   const Word command = nameWords[0];
-  if (FindWord(command, n + 1, kCommandCount, s.commandTable.firstWord) > 0) {
+  if (FindWord(command, n + 1, kCommandCount, s.commandFirstWord) > 0) {
     return ReportError(s, 1, 7);
   }
-  s.commandTable.firstWord[static_cast<std::size_t>(n - 1)] = command;
+  s.commandFirstWord[static_cast<std::size_t>(n - 1)] = command;
 }
 
 std::int32_t PeriodsInvalid(const Session& s) {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "interpreter/errors.h"
-#include "interpreter/session.h"
+#include "base/errors.h"
+#include "base/session.h"
 #include "problem/delay_alternatives.h"
 #include "problem/integer_part.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
 
 namespace qor {

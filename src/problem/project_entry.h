@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "interpreter/word.h"
+#include "base/word.h"
 
 namespace qor {
 

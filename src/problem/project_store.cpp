@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "interpreter/session.h"
+#include "base/session.h"
 #include "problem/delay_alternatives.h"
+#include "problem/problem_data.h"
 #include "problem/project_entry.h"
 
 namespace qor {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "interpreter/word.h"
+#include "base/word.h"
 
 namespace qor {
 

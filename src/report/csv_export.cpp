@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/output.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
 #include "report/report_common.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/word.h"
+#include "base/word.h"
 
 namespace qor {
 

@@ -5,11 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/errors.h"
-#include "interpreter/layout.h"
-#include "interpreter/output.h"
-#include "interpreter/paging.h"
-#include "interpreter/session.h"
+#include "base/errors.h"
+#include "base/layout.h"
+#include "base/output.h"
+#include "base/paging.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 #include "problem/project_entry.h"
 #include "problem/project_store.h"
 #include "report/listing_common.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "interpreter/word.h"
+#include "base/word.h"
 
 namespace qor {
 

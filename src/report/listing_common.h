@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "interpreter/session.h"
-#include "interpreter/word.h"
+#include "base/session.h"
+#include "base/word.h"
+#include "problem/problem_data.h"
 
 namespace qor {
 

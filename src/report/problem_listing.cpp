@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "interpreter/errors.h"
-#include "interpreter/layout.h"
-#include "interpreter/output.h"
-#include "interpreter/paging.h"
-#include "interpreter/session.h"
-#include "optimise/evaluation.h"
+#include "base/errors.h"
+#include "base/layout.h"
+#include "base/output.h"
+#include "base/paging.h"
+#include "base/session.h"
+#include "problem/evaluation.h"
+#include "problem/problem_data.h"
 #include "problem/problem_definition.h"
 #include "problem/project_entry.h"
 #include "problem/project_store.h"

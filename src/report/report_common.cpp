@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/output.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 
 namespace qor {
 

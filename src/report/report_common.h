@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/layout.h"
+#include "base/layout.h"
 #include "problem/problem_data.h"
 
 namespace qor {

@@ -1,7 +1,8 @@
 #include "report/report_to_file.h"
 
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/output.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 #include "report/report_common.h"
 #include "report/solution_report.h"
 

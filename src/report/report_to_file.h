@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/word.h"
+#include "base/word.h"
 
 namespace qor {
 

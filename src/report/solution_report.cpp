@@ -2,9 +2,10 @@
 
 #include <vector>
 
-#include "interpreter/output.h"
-#include "interpreter/paging.h"
-#include "interpreter/session.h"
+#include "base/output.h"
+#include "base/paging.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 #include "report/report_common.h"
 
 namespace qor {

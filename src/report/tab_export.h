@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "interpreter/word.h"
+#include "base/word.h"
 
 namespace qor {
 

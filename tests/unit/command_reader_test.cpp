@@ -1,4 +1,5 @@
 #include "interpreter/command_reader.h"
+#include "interpreter/owned_session.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "interpreter/command_table.h"
+#include "problem/problem_data.h"
 #include "test_env.h"
 
 namespace qor {
@@ -14,7 +17,7 @@ namespace {
 
 struct ReaderFixture {
   TestEnv env;
-  std::unique_ptr<Session> s = std::make_unique<Session>(env);
+  std::unique_ptr<Session> s = NewSession(env);
 
   // Reads one command from the given lines.
   void Read(std::initializer_list<std::string> lines) {

@@ -1,3 +1,4 @@
+#include "interpreter/owned_session.h"
 #include "problem_fixture.h"
 
 namespace qor {
@@ -183,7 +184,7 @@ TEST_F(DelayAlternatives, AlternativesEndingBeyondTheLast32BitYearAreLeftOut) {
       {INT32_MAX, INT32_MAX, {"NOW"}},
   };
   for (const LimitCase& c : kCases) {
-    auto fresh = std::make_unique<Session>(env);
+    auto fresh = NewSession(env);
     s.swap(fresh);
     ASSERT_TRUE(OpenProjectStore(*s));
     EnterAll({"PROJ P ONGO", "PENA TABL 1 10 20 30 40"});

@@ -1,11 +1,13 @@
-#include "interpreter/errors.h"
+#include "base/errors.h"
+#include "interpreter/owned_session.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 #include "test_env.h"
 
 namespace qor {
@@ -13,7 +15,7 @@ namespace {
 
 struct ErrorFixture {
   TestEnv env;
-  std::unique_ptr<Session> s = std::make_unique<Session>(env);
+  std::unique_ptr<Session> s = NewSession(env);
 
   std::string Report(int channel, const std::string& line, int errorClass, int number) {
     s->inputChannel = channel;

@@ -1,3 +1,4 @@
+#include "interpreter/owned_session.h"
 #include "problem/imports.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
 #include "test_env.h"
 
@@ -44,7 +46,7 @@ std::string NetYear(int year, float v1, float v2, float v3, float v4, float v5, 
 
 struct ImportFixture {
   TestEnv env;
-  std::unique_ptr<Session> s = std::make_unique<Session>(env);
+  std::unique_ptr<Session> s = NewSession(env);
 
   ImportFixture() {
     EXPECT_TRUE(OpenProjectStore(*s));

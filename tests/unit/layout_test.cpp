@@ -1,4 +1,4 @@
-#include "interpreter/layout.h"
+#include "base/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/channels.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/session.h"
+#include "interpreter/owned_session.h"
+#include "problem/problem_data.h"
 #include "report/input_listing.h"
 #include "report/problem_listing.h"
 #include "test_env.h"
@@ -26,7 +28,7 @@ std::vector<std::string> Lines(const std::string& output) {
 
 struct ListingFixture {
   TestEnv env;
-  std::unique_ptr<Session> session = std::make_unique<Session>(env);
+  std::unique_ptr<Session> session = NewSession(env);
   Session& s = *session;
 
   // A project with alternatives named A01, A02, ... in the workspace.

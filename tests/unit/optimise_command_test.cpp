@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "interpreter/owned_session.h"
 #include "interpreter/startup.h"
+#include "problem/problem_data.h"
 #include "test_env.h"
 
 namespace qor {
@@ -16,7 +18,7 @@ namespace {
 
 struct OptiSession {
   TestEnv env;
-  std::unique_ptr<Session> s = std::make_unique<Session>(env);
+  std::unique_ptr<Session> s = NewSession(env);
 
   void Type(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) env.AddInput(line);

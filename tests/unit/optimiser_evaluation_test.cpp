@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "optimise/evaluation.h"
+#include "problem/evaluation.h"
 #include "optimiser_fixture.h"
 
 namespace qor {

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/channels.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/session.h"
+#include "interpreter/owned_session.h"
+#include "optimise/optimiser_state.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
 #include "test_env.h"
 
@@ -19,7 +22,7 @@ namespace qor {
 class OptimiserFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    s = std::make_unique<Session>(env);
+    s = NewSession(env);
     ASSERT_TRUE(OpenProjectStore(*s));
     ASSERT_TRUE(s->channels.Open(kRecoveryChannel, "RCV.$$$", OpenStatus::kReuse));
   }

@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "interpreter/channels.h"
-#include "interpreter/output_routing.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/output_routing.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 #include "test_session.h"
 
 namespace qor {

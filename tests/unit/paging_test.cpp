@@ -5,9 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "interpreter/channels.h"
-#include "interpreter/paging.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/paging.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 #include "test_session.h"
 
 namespace qor {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "interpreter/env.h"
+#include "base/env.h"
 
 namespace qor {
 namespace {

@@ -1,3 +1,4 @@
+#include "interpreter/owned_session.h"
 #include "problem_fixture.h"
 
 namespace qor {
@@ -49,7 +50,7 @@ TEST_F(PredeterminedChoices, AChoiceGivenAgainReplacesTheFirst) {
 
 TEST(PredeterminedChoicesNoProject, Refused) {
   TestEnv env;
-  auto s = std::make_unique<Session>(env);
+  auto s = NewSession(env);
   s->tokens.tokenCount = 4;
   s->tokens.firstArgument = 3;
   SetPredeterminedChoices(*s);

@@ -1,3 +1,4 @@
+#include "interpreter/owned_session.h"
 #include "problem_fixture.h"
 
 namespace qor {
@@ -36,7 +37,7 @@ TEST_F(ProblemDefinitionTest, TimePeriods) {
       {"TIME PERI 2147483520 -2147483520", {{2147483520, 2147483520}}, {}},
   };
   for (const PeriodCase& c : kCases) {
-    auto fresh = std::make_unique<Session>(env);
+    auto fresh = NewSession(env);
     s.swap(fresh);
     env.ClearOutput();
     Enter(c.line);
@@ -212,9 +213,9 @@ TEST_F(ProblemDefinitionTest, NameResourceReadsFixedColumns) {
   EXPECT_EQ(def().resourceHeading(1, 1), Text(" ROAD WORKS "));
   EXPECT_EQ(def().resourceHeading(1, 2), Text(" BUDGET 2000"));
   EXPECT_EQ(def().resourceCount, 1);
-  EXPECT_EQ(s->commandTable.firstWord[0], Word("ROAD"));
+  EXPECT_EQ(s->commandFirstWord[0], Word("ROAD"));
   // The new word is the constraint command now; CAPI no longer is.
-  EXPECT_EQ(FindWord(Word("CAPI"), 1, kCommandCount, s->commandTable.firstWord), 0);
+  EXPECT_EQ(FindWord(Word("CAPI"), 1, kCommandCount, s->commandFirstWord), 0);
 
   // A short line blanks the headings.
   Enter("NAME RESO 2     MAINT");
@@ -229,7 +230,7 @@ TEST_F(ProblemDefinitionTest, NameResourceErrors) {
   Enter("NAME RESO 1     ALTERNATE");
   EXPECT_EQ(Errors(), Errs{"1.7"});
   EXPECT_EQ(def().resourceName(1), Text("ALTERNATE"));
-  EXPECT_EQ(s->commandTable.firstWord[0], Word("CAPI"));
+  EXPECT_EQ(s->commandFirstWord[0], Word("CAPI"));
   Enter("NAME RESO 2     CAPITAL");  // entry 1 is earlier: accepted
   EXPECT_EQ(Errors(), Errs{});
   Enter("NAME RESO 3     THIRD");

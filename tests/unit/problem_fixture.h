@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "interpreter/command_table.h"
+#include "interpreter/owned_session.h"
 #include "problem/delay_alternatives.h"
 #include "problem/predetermined_choices.h"
+#include "problem/problem_data.h"
 #include "problem/problem_definition.h"
 #include "problem/project_entry.h"
 #include "problem/project_store.h"
@@ -28,7 +31,7 @@ namespace qor {
 class ProblemFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    s = std::make_unique<Session>(env);
+    s = NewSession(env);
     ASSERT_TRUE(OpenProjectStore(*s));
   }
 

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "interpreter/owned_session.h"
 #include "problem_fixture.h"
 
 namespace qor {
@@ -137,7 +138,7 @@ TEST_F(ProjectStore, ReadFaultThrowsAndKeepsTheWorkspace) {
 TEST(ProjectStoreOpen, FailureLeavesTheChannelClosed) {
   TestEnv env;
   env.FailOpen(kProjectStoreName);
-  auto s = std::make_unique<Session>(env);
+  auto s = NewSession(env);
   EXPECT_FALSE(OpenProjectStore(*s));
   EXPECT_FALSE(s->channels.IsOpen(kProjectStoreChannel));
 }
@@ -145,7 +146,7 @@ TEST(ProjectStoreOpen, FailureLeavesTheChannelClosed) {
 TEST(ProjectStoreOpen, ReusesAnExistingFile) {
   TestEnv env;
   env.SetFile(kProjectStoreName, std::string(100, 'x'));
-  auto s = std::make_unique<Session>(env);
+  auto s = NewSession(env);
   EXPECT_TRUE(OpenProjectStore(*s));
   EXPECT_EQ(env.FileContent(kProjectStoreName).size(), 100u);
 }

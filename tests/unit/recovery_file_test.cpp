@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "interpreter/channels.h"
-#include "interpreter/env.h"
+#include "base/channels.h"
+#include "base/env.h"
 #include "optimise/checkpoint_fingerprint.h"
 #include "optimise/enumeration.h"
 #include "optimiser_fixture.h"

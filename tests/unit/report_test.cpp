@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/output.h"
+#include "base/session.h"
+#include "interpreter/owned_session.h"
+#include "problem/problem_data.h"
 #include "problem/project_store.h"
 #include "report/csv_export.h"
 #include "report/report_to_file.h"
@@ -55,7 +57,7 @@ struct ProjectCase {
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    s = std::make_unique<Session>(SessionEnv());
+    s = NewSession(SessionEnv());
     ASSERT_TRUE(OpenProjectStore(*s));
   }
   virtual Env& SessionEnv() { return env; }

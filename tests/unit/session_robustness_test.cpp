@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "interpreter/owned_session.h"
 #include "interpreter/startup.h"
+#include "problem/problem_data.h"
 #include "test_env.h"
 
 namespace qor {
@@ -57,7 +59,7 @@ TEST(SessionRobustness, RandomCommandStreamsEndNormally) {
       if (line.rfind("BYE", 0) == 0 || line.rfind("END", 0) == 0) continue;
       env.AddInput(line);
     }
-    auto s = std::make_unique<Session>(env);
+    auto s = NewSession(env);
     EXPECT_EQ(RunProgram(*s, 1), 0) << "seed " << seed;
     const std::string& out = env.output();
     const std::string stop = "Stop - Program terminated.\n";

@@ -1,5 +1,6 @@
 // Start-up and shutdown of a whole session: the scratch files, and the two
 // faults that end a run early.
+#include "interpreter/owned_session.h"
 #include "interpreter/startup.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 #include "test_env.h"
 
 namespace qor {
@@ -16,7 +18,7 @@ namespace {
 TEST(Startup, ScratchFilesAreDeletedAtANormalEnd) {
   TestEnv env;
   env.AddInput("BYE");
-  auto s = std::make_unique<Session>(env);
+  auto s = NewSession(env);
   EXPECT_EQ(RunProgram(*s, 1), 0);
   for (const char* name : {"FCVT.$$$", "PRJ.$$$", "RCV.$$$", "SCRATCH.$$$", "COM.$$$"}) {
     EXPECT_FALSE(env.HasFile(name)) << name;
@@ -28,7 +30,7 @@ TEST(Startup, ScratchFileThatCannotBeMadeStopsTheRunNamingIt) {
     TestEnv env;
     env.FailOpen(name);
     env.AddInput("BYE");
-    auto s = std::make_unique<Session>(env);
+    auto s = NewSession(env);
     EXPECT_EQ(RunProgram(*s, 1), 1) << name;
     const std::string& out = env.output();
     EXPECT_NE(out.find(std::string("Cannot open scratch file ") + name), std::string::npos) << out;
@@ -43,7 +45,7 @@ TEST(Startup, StoreFaultEndsTheRunWithAMessage) {
     env.AddInput(line);
   }
   env.FailWrites("PRJ.$$$");
-  auto s = std::make_unique<Session>(env);
+  auto s = NewSession(env);
   EXPECT_EQ(RunProgram(*s, 1), 1);
   const std::string& out = env.output();
   EXPECT_NE(out.find("*** INPUT/OUTPUT ERROR: "), std::string::npos);

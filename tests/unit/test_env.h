@@ -6,7 +6,7 @@
 // Usage:
 //   TestEnv env;
 //   env.AddInput("BYE");
-//   auto s = std::make_unique<Session>(env);   // a Session is large: heap
+//   auto s = NewSession(env);   // a Session is large: heap
 //   ...
 //   EXPECT_NE(env.output().find("Stop"), std::string::npos);
 #pragma once
@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/env.h"
+#include "base/env.h"
 
 namespace qor {
 

@@ -4,14 +4,16 @@
 
 #include <memory>
 
-#include "interpreter/session.h"
+#include "base/session.h"
+#include "interpreter/owned_session.h"
+#include "problem/problem_data.h"
 #include "test_env.h"
 
 namespace qor {
 
 struct TestSession {
   TestEnv env;
-  std::unique_ptr<Session> session = std::make_unique<Session>(env);
+  std::unique_ptr<Session> session = NewSession(env);
   Session& s = *session;
 };
 

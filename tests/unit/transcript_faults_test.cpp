@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "interpreter/channels.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/session.h"
+#include "interpreter/owned_session.h"
 #include "interpreter/startup.h"
+#include "problem/problem_data.h"
 #include "test_env.h"
 
 namespace qor {
@@ -40,7 +42,7 @@ TEST(TranscriptFaults, FullDiskIsReportedOnceAndTheRunGoesOn) {
     for (const char* line : {"DISC RATE 5", "PRIN PROB", "DISC RATE 6", "PRIN PROB", "BYE"}) {
       env.AddInput(line);
     }
-    auto s = std::make_unique<Session>(env);
+    auto s = NewSession(env);
     EXPECT_EQ(RunProgram(*s, 1), 0) << c.file;
     const std::string& out = env.output();
     EXPECT_EQ(Count(out, std::string("Error: Writing file ") + c.file +
@@ -58,7 +60,7 @@ TEST(TranscriptFaults, RoutingStaysOnTheFailingFile) {
   TestEnv env;
   env.FailWrites("D.TXT");
   for (const char* line : {"SEND OUTP DISK", "D.TXT", "PRIN PROB"}) env.AddInput(line);
-  auto s = std::make_unique<Session>(env);
+  auto s = NewSession(env);
   EXPECT_EQ(RunProgram(*s, 1), 0);
   // Nothing was moved behind the user's back: the listing did not land on
   // the screen instead.

@@ -1,22 +1,33 @@
-// The run state of one session of the program: the problem data and
-// solution, the channels, the command reader's state and the routing of
-// output. One Session is passed by reference to every procedure that needs
-// it; nothing else is mutable, so tests can run many sessions in one
-// process.
+// The run state of one session of the program: the channels, the command
+// line and the reader's state, the routing of output, and the problem data,
+// solution and optimiser tables. One Session is passed by reference to every
+// procedure that needs it; nothing else is mutable, so tests can run many
+// sessions in one process.
+//
+// The problem and the optimiser's tables belong to layers above this one:
+// the Session only refers to them, and whoever makes a Session owns them
+// (NewSession at the top of the program). So this header names no type of
+// a higher layer in full, and each layer includes the headers of what it
+// uses.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
-#include "interpreter/channels.h"
-#include "interpreter/command_reader.h"
-#include "optimise/optimiser_state.h"
-#include "problem/problem_data.h"
+#include "base/channels.h"
+#include "base/command_line.h"
+#include "base/word.h"
 
 namespace qor {
 
+struct ProblemData;
+struct OptimiserState;
+
 struct Session {
-  explicit Session(Env& env) : channels(env) {}
+  Session(Env& env, ProblemData& problemData, OptimiserState& optimiserState)
+      : channels(env), problem(problemData), optimiser(optimiserState) {}
+  virtual ~Session() = default;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -50,11 +61,13 @@ struct Session {
   InputLine line;
   TokenList tokens;
   CommandState command;
-  CommandTable commandTable;
+  // The first words of the command table as they stand: those of the
+  // resource commands are renamed by NAME RESO.
+  std::array<Word, kCommandCount> commandFirstWord{};
   std::string exportName;  // 8 characters at most; set only by "PMS"
 
-  ProblemData problem;
-  OptimiserState optimiser;
+  ProblemData& problem;
+  OptimiserState& optimiser;
 
   // Listings: 1 = a project name, ALL or SUMM expected; 2 = a project is named.
   std::int32_t listingMode = 1;

@@ -1,11 +1,11 @@
-#include "interpreter/errors.h"
+#include "base/errors.h"
 
 #include <array>
 #include <span>
 #include <vector>
 
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/output.h"
+#include "base/session.h"
 
 namespace qor {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/layout.h"
+#include "base/layout.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "interpreter/channels.h"
+#include "base/channels.h"
 
 namespace qor {
 

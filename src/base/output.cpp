@@ -1,6 +1,6 @@
-#include "interpreter/output.h"
+#include "base/output.h"
 
-#include "interpreter/session.h"
+#include "base/session.h"
 
 namespace qor {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/word.h"
+#include "base/word.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 // break, and the question "Do you wish to see more?".
 #pragma once
 
-#include "interpreter/word.h"
+#include "base/word.h"
 
 namespace qor {
 

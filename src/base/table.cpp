@@ -1,4 +1,4 @@
-#include "problem/table.h"
+#include "base/table.h"
 
 #include <string>
 

@@ -1,7 +1,8 @@
-#include "optimise/evaluation.h"
+#include "problem/evaluation.h"
 
-#include "interpreter/errors.h"
-#include "interpreter/session.h"
+#include "base/errors.h"
+#include "base/session.h"
+#include "problem/problem_data.h"
 
 namespace qor {
 

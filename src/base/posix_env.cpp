@@ -14,8 +14,8 @@
 #include <cstring>
 #include <random>
 
-#include "interpreter/env.h"
-#include "interpreter/line_editor.h"
+#include "base/env.h"
+#include "base/line_editor.h"
 
 extern char** environ;
 

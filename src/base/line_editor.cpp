@@ -1,4 +1,4 @@
-#include "interpreter/line_editor.h"
+#include "base/line_editor.h"
 
 #include <unistd.h>
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "interpreter/env.h"
-#include "interpreter/layout.h"
+#include "base/env.h"
+#include "base/layout.h"
 
 namespace qor {
 

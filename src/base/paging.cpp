@@ -1,9 +1,9 @@
-#include "interpreter/paging.h"
+#include "base/paging.h"
 
-#include "interpreter/channels.h"
-#include "interpreter/layout.h"
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/layout.h"
+#include "base/output.h"
+#include "base/session.h"
 
 namespace qor {
 

@@ -1,14 +1,14 @@
-#include "interpreter/output_routing.h"
+#include "base/output_routing.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "interpreter/channels.h"
-#include "interpreter/errors.h"
-#include "interpreter/layout.h"
-#include "interpreter/output.h"
-#include "interpreter/session.h"
+#include "base/channels.h"
+#include "base/errors.h"
+#include "base/layout.h"
+#include "base/output.h"
+#include "base/session.h"
 
 namespace qor {
 
