@@ -14,6 +14,7 @@
 # working directory that was removed, a path below a regular file, a
 # symbolic link that loops.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 case_name=$2
 work=$(mktemp -d)
@@ -51,27 +52,9 @@ ends_normally() {  # NAME [STATUS]
   return 0
 }
 
-# A small problem whose optimum is known: network NPV 160.00.
-problem() {
-  cat <<'P'
-TIME PERI 2001 2002 2003 2003
-DISC RATE 0
-CAPI 100 50
-RECU 20 10
-PROJ A MAIN
-ALTE OVER
-ANNU VALU 2002 0 50 20 5
-ANNU VALU 2001 0 30 40 5
-ANNU VALU 2003 0 60 10 4
-ALTE SEAL
-ANNU VALU 2001 0 10 10 2
-PROJ B NEW
-ALTE SEAL
-ANNU VALU 2002 0 20 30 3
-OPTI
-P
-}
-npv_line="NETWORK NPV AT   .0% =      160.00"
+# A small problem whose optimum is known, solved.
+. "$here/small_problem.sh"
+problem() { small_problem; echo OPTI; }
 
 case "$case_name" in
 

@@ -7,6 +7,7 @@
 #
 #   tests/process_tests.sh PROGRAM CASE
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 case_name=$2
 work=$(mktemp -d)
@@ -21,26 +22,8 @@ failed=0
 
 fail() { echo "FAIL ($case_name): $*"; failed=1; }
 
-# A small problem whose optimum is known: network NPV 160.00.
-problem() {
-  cat <<'P'
-TIME PERI 2001 2002 2003 2003
-DISC RATE 0
-CAPI 100 50
-RECU 20 10
-PROJ A MAIN
-ALTE OVER
-ANNU VALU 2002 0 50 20 5
-ANNU VALU 2001 0 30 40 5
-ANNU VALU 2003 0 60 10 4
-ALTE SEAL
-ANNU VALU 2001 0 10 10 2
-PROJ B NEW
-ALTE SEAL
-ANNU VALU 2002 0 20 30 3
-P
-}
-npv_line="NETWORK NPV AT   .0% =      160.00"
+. "$here/small_problem.sh"
+problem() { small_problem; }
 
 # A problem whose total enumeration takes minutes: twelve projects of seven
 # alternatives and "do nothing", over budgets that bind.
