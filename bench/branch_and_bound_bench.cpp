@@ -1,10 +1,13 @@
 // The exact method on generated problems: road-shaped ones must be proved
 // within 10 s, tight uncorrelated ones must come within 0.5 % of the bound
 // within 60 s (BB_SECONDS shortens that for a quick run). Each case runs
-// once; the counters show the figures per problem.
+// once; the counters show the figures per problem. BB_NODES stops every
+// search after that many nodes instead of at a time limit, so two builds
+// can be compared node for node.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <vector>
@@ -30,9 +33,30 @@ double HeuristicNpv(const OptimiserState& o, int budgets) {
   return total;
 }
 
+// Stops the search once it has counted `limit` nodes: the progress call
+// comes at every node when its interval is zero.
+struct NodeLimit {
+  long long limit;
+  std::atomic<int> stop{0};
+};
+
+void StopAtNodeLimit(void* context, const ExactProgress& progress) {
+  auto* l = static_cast<NodeLimit*>(context);
+  if (progress.nodes >= l->limit) l->stop.store(1, std::memory_order_relaxed);
+}
+
 void Solve(benchmark::State& state, const bench::GeneratedProblem& g, double seconds) {
   ExactOptions options;
   options.timeLimitSeconds = seconds;
+  const char* nodes = std::getenv("BB_NODES");
+  NodeLimit limit{nodes != nullptr ? std::atoll(nodes) : 0};
+  if (limit.limit > 0) {
+    options.timeLimitSeconds = 0.0;
+    options.stop = &limit.stop;
+    options.progress = &StopAtNodeLimit;
+    options.context = &limit;
+    options.progressSeconds = 0.0;
+  }
   ExactResult r;
   double elapsed = 0.0;
   for (auto _ : state) {

@@ -1,0 +1,213 @@
+// The depth-first search of the tree and its passes of falling thresholds.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "optimise/exact_search_state.h"
+
+namespace qor {
+namespace {
+
+// Nodes above this depth choose their branching candidate by solving the
+// LP of every child of every candidate the LP splits.
+constexpr int kStrongBranchDepth = 4;
+
+}  // namespace
+
+// The root's bound sets the first threshold; each later pass lowers it by a
+// step that doubles, and at least to the highest bound the last pass left
+// out. The search ends when a pass leaves out nothing that could matter, or
+// on a stop.
+void ExactSearch::SearchInPasses() {
+  double root = -kInf;
+  bool changed = false;
+  if (Propagate(0, &changed)) root = Bound(0, 100000);
+  Undo(0);
+  rootBound_ = root + errNpv_;
+  double step = std::max(1e-4 * std::fabs(root), 4.0 * errNpv_);
+  double threshold = root - step;
+  for (;;) {
+    if (!std::isfinite(threshold) || (haveBest_ && threshold <= best_ - errNpv_))
+      threshold = -kInf;
+    threshold_ = threshold;
+    deferred_ = deferredTop_ = -kInf;
+    std::fill(fixedUse_.begin(), fixedUse_.begin() + m_, 0.0);
+    fixedNpv_[0] = 0.0;
+    nodeBound_[0] = kInf;
+    Search(0);
+    if (stopped_ || deferred_ == -kInf) break;
+    if (haveBest_ && deferredTop_ < best_) break;  // all left out are worse
+    step *= 2.0;
+    threshold = std::min(threshold - step, deferred_);
+  }
+}
+
+// One node at depth d: the fixed sums at depth d already hold the
+// branching choice; nodeBound_[d] holds the parent's bound for it.
+void ExactSearch::Search(int d) {
+  ++nodes_;
+  nextSibling_[d] = -kInf;
+  if (CheckStop(d)) return;
+  const std::size_t mark = trail_.size();
+  bool changed = false;
+  double bound = nodeBound_[d];
+  errAt_[d] = d > 0 ? errAt_[d - 1] : errNpv_;
+  if (NoBetter(bound, errAt_[d]) && RestrictToEarlierTies(d) < 0) return Undo(mark);
+  bool first = true;
+  for (;;) {
+    if (!Propagate(d, &changed)) return Undo(mark);
+    bound = Bound(d, d == 0 ? 100000 : 2000);
+    errAt_[d] = std::min(errAt_[d], lastError_);
+    nodeBound_[d] = std::min(nodeBound_[d], bound);
+    // A bound below the least total the node's selections can have proves
+    // that none of them fits.
+    if (Prunes(bound, errAt_[d]) || !(bound + errNpv_ >= lowestTotal_)) return Undo(mark);
+    TryLagrangianSelection();
+    // The repair costs some hundred evaluations: at the root and now and then.
+    if (first && (d == 0 || nodes_ % 32 == 0)) RepairLagrangianSelection();
+    first = false;
+    if (Prunes(bound, errAt_[d])) return Undo(mark);
+    bool restricted = false;
+    if (NoBetter(bound, errAt_[d])) {
+      const int r = RestrictToEarlierTies(d);
+      if (r < 0) return Undo(mark);
+      restricted = r > 0;
+    }
+    if (!ReducedCostFix(d, bound) && !restricted) break;
+  }
+  if (freeCount_ == 0) {
+    scratchChoice_[0] = 0;
+    for (int k = 0; k < K_; ++k) scratchChoice_[k + 1] = fixed_[k] + 1;
+    TrySelection(scratchChoice_.data());
+    return Undo(mark);
+  }
+
+  // Where only ties remain, branch where the incumbent's order is decided
+  // (the first candidate whose highest allowed alternative is above the
+  // incumbent's); else on the candidate the LP splits most evenly; else on
+  // the most ambiguous one: whose second-best alternative is nearest the
+  // best in reduced profit.
+  int k = -1;
+  if (NoBetter(bound, errAt_[d])) {
+    int j = 0;
+    while (j < K_ && 32 - __builtin_clz(allowed_[j]) == bestChoice_[j + 1]) ++j;
+    if (j < K_ && fixed_[j] < 0) k = j;
+  }
+  if (k < 0) {
+    k = lp_->MostFractional(basis_[d]);
+    if (k >= 0 && fixed_[k] >= 0) k = -1;
+  }
+  const bool chosen = k >= 0;
+  double nearest = kInf;
+  for (int j = 0; j < K_ && !chosen; ++j) {
+    if (fixed_[j] >= 0) continue;
+    double second = kInf;
+    for (std::uint32_t bits = allowed_[j]; bits != 0; bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
+      if (a != argmax_[j]) second = std::min(second, bestRp_[j] - rp_[j * kAlt + a]);
+    }
+    if (second < nearest) nearest = second, k = j;
+  }
+  Child children[kAlt];
+  int n = 0;
+  if (chosen && d < kStrongBranchDepth && !NoBetter(bound, errAt_[d])) {
+    n = StrongBranch(d, bound, &k, children);
+  } else {
+    for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
+      children[n++] = {bound - (bestRp_[k] - rp_[k * kAlt + a]), a};
+    }
+  }
+  std::sort(children, children + n, [](const Child& x, const Child& y) {
+    return x.bound != y.bound ? x.bound > y.bound : x.a > y.a;
+  });
+  const double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
+  for (int c = 0; c < n; ++c) {
+    if (Prunes(children[c].bound, errAt_[d])) break;  // the rest are lower still
+    nextSibling_[d] = c + 1 < n ? children[c + 1].bound : -kInf;
+    std::copy(&fixedUse_[static_cast<std::size_t>(d) * m_],
+              &fixedUse_[static_cast<std::size_t>(d) * m_] + m_,
+              &fixedUse_[static_cast<std::size_t>(d + 1) * m_]);
+    fixedNpv_[d + 1] = fixedNpv_[d];
+    std::copy(lambda, lambda + m_, &lambda_[static_cast<std::size_t>(d + 1) * m_]);
+    basis_[d + 1] = basis_[d];
+    nodeBound_[d + 1] = children[c].bound;
+    const std::size_t childMark = trail_.size();
+    Fix(d + 1, k, children[c].a);
+    Search(d + 1);
+    Undo(childMark);
+    if (stopped_) break;
+  }
+  nextSibling_[d] = -kInf;
+  Undo(mark);
+}
+
+// The LP bound of the child of depth d's node that takes alternative a for
+// candidate k (-inf when the child holds no selection that can fit).
+double ExactSearch::ChildBound(int d, int k, int a) {
+  const std::size_t here = static_cast<std::size_t>(d) * m_, below = here + m_;
+  std::copy(&fixedUse_[here], &fixedUse_[here] + m_, &fixedUse_[below]);
+  std::copy(&lambda_[here], &lambda_[here] + m_, &lambda_[below]);
+  fixedNpv_[d + 1] = fixedNpv_[d];
+  basis_[d + 1] = basis_[d];
+  const std::size_t mark = trail_.size();
+  Fix(d + 1, k, a);
+  bool changed = false;
+  const double bound = Propagate(d + 1, &changed) ? Bound(d + 1, 2000) : -kInf;
+  Undo(mark);
+  return bound;
+}
+
+// Near the root, where a poor choice costs most: of the free candidates
+// that the LP splits (at most one per budget), branches on the one whose
+// children's LP bounds, solved for each, leave the least room above the
+// level that prunes; children get those bounds. Falls back to k when the
+// LP splits none. Returns the number of children.
+int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
+  const double level = std::max(haveBest_ ? best_ - errAt_[d] : -kInf, threshold_);
+  int split[kMaxBudgets];
+  int n = 0;
+  for (int j = 0; j < m_; ++j) {
+    const int code = basis_[d].slot[j];
+    if (code < 0 || fixed_[code / kAlt] >= 0) continue;
+    if (std::find(split, split + n, code / kAlt) == split + n) split[n++] = code / kAlt;
+  }
+  // The children's solves overwrite the node's evaluation: its estimates
+  // are taken first, and the evaluation is made again at the end.
+  Child candidateChildren[kMaxBudgets][kAlt];
+  int childCount[kMaxBudgets];
+  for (int s = 0; s < n; ++s) {
+    const int c = split[s];
+    childCount[s] = 0;
+    for (std::uint32_t bits = allowed_[c]; bits != 0; bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
+      candidateChildren[s][childCount[s]++] = {bound - (bestRp_[c] - rp_[c * kAlt + a]), a};
+    }
+  }
+  double bestRoom = kInf;
+  int chosen = -1;
+  for (int s = 0; s < n; ++s) {
+    double room = 0.0;
+    for (int j = 0; j < childCount[s]; ++j) {
+      Child& child = candidateChildren[s][j];
+      if (child.bound >= level)
+        child.bound = std::min(child.bound, ChildBound(d, split[s], child.a));
+      if (child.bound >= level) room += child.bound - level + 1e-3;
+    }
+    if (room < bestRoom) bestRoom = room, chosen = s;
+  }
+  Evaluate(d, &lambda_[static_cast<std::size_t>(d) * m_]);
+  if (chosen < 0) {
+    int count = 0;
+    for (std::uint32_t bits = allowed_[*k]; bits != 0; bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
+      children[count++] = {bound - (bestRp_[*k] - rp_[*k * kAlt + a]), a};
+    }
+    return count;
+  }
+  *k = split[chosen];
+  std::copy(candidateChildren[chosen], candidateChildren[chosen] + childCount[chosen], children);
+  return childCount[chosen];
+}
+
+}  // namespace qor
