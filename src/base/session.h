@@ -24,6 +24,12 @@ namespace qor {
 struct ProblemData;
 struct OptimiserState;
 
+// What the option walk of a listing (PRIN PROB, PRIN INPU) expects next.
+enum class ListingMode : std::int32_t {
+  kExpectProject = 1,      // a project name, ALL or SUMM
+  kExpectAlternative = 2,  // a project is named: one of its alternatives, or ALL, ALTS, PTAB
+};
+
 struct Session {
   Session(Env& env, ProblemData& problemData, OptimiserState& optimiserState)
       : channels(env), problem(problemData), optimiser(optimiserState) {}
@@ -69,8 +75,8 @@ struct Session {
   ProblemData& problem;
   OptimiserState& optimiser;
 
-  // Listings: 1 = a project name, ALL or SUMM expected; 2 = a project is named.
-  std::int32_t listingMode = 1;
+  // Listings: listingProject is the project named while kExpectAlternative.
+  ListingMode listingMode = ListingMode::kExpectProject;
   std::int32_t listingProject = 0;
 };
 

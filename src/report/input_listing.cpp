@@ -73,61 +73,49 @@ void ListProjectForAll(Session& s, int p) {
   }
 }
 
+// The annual data are listed by resource, so every option but SUMM needs
+// resources; false (with the error reported) when the command must end.
+bool ReadyForData(Session& s) {
+  if (s.problem.definition.resourceCount == 0) {
+    ReportError(s, 2, 6);
+    return false;
+  }
+  return true;
+}
+
+void ListWholeProject(Session& s, int p) {
+  LoadProject(s, p);
+  ListProjectForAll(s, p);
+}
+
+void ListProjectOption(Session& s, int p, const Word& word) {
+  LoadProject(s, p);
+  if (word == kListAll) {
+    ListProjectForAll(s, p);
+  } else if (word == kListAlternatives) {
+    ListEveryAlternative(s, p);
+    if (IsOngoing(s, p)) ListPenaltyTable(s, p);
+  } else if (word == kListPenaltyTable) {
+    ListBaseAndPenalties(s, p);
+  } else {
+    const int a = FindAlternative(s, word, p);
+    if (a < 1 || a > ListedAlternatives(s, p)) {
+      ReportError(s, 2, 2);
+    } else {
+      ListAnnualData(s, p, a);
+    }
+  }
+}
+
+constexpr ListingSteps kInputSteps = {&ListAnnualSummary, &ReadyForData, &ListWholeProject,
+                                      &ListProjectOption};
+
 }  // namespace
 
 void ListInput(Session& s) {
-  s.listingMode = kExpectProject;
-  s.listingProject = 0;
+  BeginListing(s);
   if (s.problem.directory.projectCount == 0) return ReportError(s, 2, 4);
-  if (s.tokens.NoArgument()) return ListAnnualSummary(s);
-  for (int i = FirstOption(s); i <= LastOption(s); ++i) {
-    if (s.tokens.IsNumber(i)) return ReportError(s, 0, 3);
-    const Word word = s.tokens.WordAt(i);
-    if (word == kListSummary) {
-      ListAnnualSummary(s);
-      s.listingMode = kExpectProject;
-      continue;
-    }
-    if (s.problem.definition.resourceCount == 0) return ReportError(s, 2, 6);
-    if (s.listingMode == kExpectAlternative) {
-      const int p = s.listingProject;
-      s.listingMode = kExpectProject;
-      LoadProject(s, p);
-      if (word == kListAll) {
-        ListProjectForAll(s, p);
-      } else if (word == kListAlternatives) {
-        ListEveryAlternative(s, p);
-        if (IsOngoing(s, p)) ListPenaltyTable(s, p);
-      } else if (word == kListPenaltyTable) {
-        ListBaseAndPenalties(s, p);
-      } else {
-        const int a = FindAlternative(s, word, p);
-        if (a < 1 || a > ListedAlternatives(s, p)) {
-          ReportError(s, 2, 2);
-        } else {
-          ListAnnualData(s, p, a);
-        }
-      }
-      continue;
-    }
-    if (word == kListAll) {
-      for (int p = 1; p <= ListedProjects(s); ++p) {
-        if (ListedAlternatives(s, p) == 0) continue;
-        LoadProject(s, p);
-        ListProjectForAll(s, p);
-      }
-      continue;
-    }
-    const int p = FindListedProject(s, word);
-    if (p == 0 || ListedAlternatives(s, p) == 0) {
-      ReportError(s, 2, p == 0 ? 1 : 3);
-      ++i;  // the alternative name that would have followed
-      continue;
-    }
-    LoadProject(s, p);
-    s.listingProject = p;
-    s.listingMode = kExpectAlternative;
-  }
+  WalkListingOptions(s, kInputSteps);
 }
 
 void ListAnnualSummary(Session& s) {

@@ -1,7 +1,7 @@
 // What the two problem listings (PRIN PROB and PRIN INPU) share: their
-// option words, the look-up of a project by name, and the counts of the
-// tables they walk, cut to the tables' bounds so that no stored count can
-// make a listing read outside them.
+// option words and the walk over them, the look-up of a project by name, and
+// the counts of the tables they walk, cut to the tables' bounds so that no
+// stored count can make a listing read outside them.
 #pragma once
 
 #include <algorithm>
@@ -17,12 +17,6 @@ inline constexpr Word kListAll("ALL");
 inline constexpr Word kListAlternatives("ALTS");
 inline constexpr Word kListPenaltyTable("PTAB");
 inline constexpr Word kListSummary("SUMM");
-
-// Listing modes: 1 = a project name, ALL or SUMM is expected next; 2 = a
-// project has been named and one of its alternatives (or ALL, ALTS, PTAB) is
-// expected next.
-inline constexpr std::int32_t kExpectProject = 1;
-inline constexpr std::int32_t kExpectAlternative = 2;
 
 inline int ListedProjects(const Session& s) {
   return std::clamp<int>(s.problem.directory.projectCount, 0, kMaxProjects);
@@ -50,5 +44,30 @@ inline int FirstOption(const Session& s) { return std::max<int>(s.tokens.firstAr
 inline int LastOption(const Session& s) {
   return std::min<int>(s.tokens.tokenCount, kMaxTokens);
 }
+
+// What each listing lists at the options of its command line.
+struct ListingSteps {
+  // SUMM, and the command without options.
+  void (*summary)(Session& s);
+  // The checks that every option but SUMM needs; false (with the error
+  // reported) when the command must end.
+  bool (*ready)(Session& s);
+  // ALL before a project is named: project p, one that has alternatives.
+  void (*wholeProject)(Session& s, int p);
+  // The option after the name of project p (the workspace project): ALL,
+  // ALTS, PTAB or the name of one of its alternatives.
+  void (*projectOption)(Session& s, int p, const Word& word);
+};
+
+// Starts a listing command: no project is named yet.
+inline void BeginListing(Session& s) {
+  s.listingMode = ListingMode::kExpectProject;
+  s.listingProject = 0;
+}
+
+// Walks the options of the command line in order, as BeginListing leaves
+// the session. A number ends the command (error 0.3); a name that is no
+// project with alternatives is reported and the word after it passed over.
+void WalkListingOptions(Session& s, const ListingSteps& steps);
 
 }  // namespace qor

@@ -72,6 +72,14 @@ void ListEveryAlternative(Session& s, int p) {
   for (int a = 1; a <= ListedAlternatives(s, p); ++a) ListAlternativeRequirements(s, p, a);
 }
 
+void ListProjectOption(Session& s, int p, const Word& word) {
+  if (word == kListAll || word == kListAlternatives) return ListEveryAlternative(s, p);
+  const int a = FindAlternative(s, word, p);
+  if (a < 1 || a > ListedAlternatives(s, p)) return ReportError(s, 2, 2);
+  LoadProject(s, p);
+  ListAlternativeRequirements(s, p, a);
+}
+
 void ListProjects(Session& s) {
   const ProjectDirectory& d = s.problem.directory;
   const int channel = s.reportChannel;
@@ -106,53 +114,37 @@ void ListProjects(Session& s) {
   Count(s, 1);
 }
 
+constexpr ListingSteps kProblemSteps = {&ListProblemSummary, &ReadyForRequirements,
+                                        &ListEveryAlternative, &ListProjectOption};
+
+// A row per resource and budget period with value(r, k) in its last field;
+// the resource's name shows on the row of its first period only.
+template <typename Value>
+void ListPerPeriod(Session& s, int channel, const Layout& firstPeriod, const Layout& laterPeriod,
+                   Value value) {
+  const ProblemDefinition& def = s.problem.definition;
+  for (int r = 1; r <= ListedResources(s); ++r) {
+    const Text12& name = def.resourceName(r);
+    for (int k = 1; k <= ListedPeriods(s); ++k) {
+      if (k == 1) {
+        Write(s, channel, firstPeriod,
+              {name[0], name[1], name[2], def.periodFirstYear(k), def.periodLastYear(k),
+               value(r, k)});
+      } else {
+        Write(s, channel, laterPeriod,
+              {def.periodFirstYear(k), def.periodLastYear(k), value(r, k)});
+      }
+      Count(s, 1);
+      PageCheck(s);
+    }
+  }
+}
+
 }  // namespace
 
 void ListProblem(Session& s) {
-  s.listingMode = kExpectProject;
-  s.listingProject = 0;
-  if (s.tokens.NoArgument()) return ListProblemSummary(s);
-  for (int i = FirstOption(s); i <= LastOption(s); ++i) {
-    if (s.tokens.IsNumber(i)) return ReportError(s, 0, 3);
-    const Word word = s.tokens.WordAt(i);
-    if (word == kListSummary) {
-      ListProblemSummary(s);
-      s.listingMode = kExpectProject;
-      continue;
-    }
-    if (!ReadyForRequirements(s)) return;
-    if (s.listingMode == kExpectAlternative) {
-      const int p = s.listingProject;
-      s.listingMode = kExpectProject;
-      if (word == kListAll || word == kListAlternatives) {
-        ListEveryAlternative(s, p);
-        continue;
-      }
-      const int a = FindAlternative(s, word, p);
-      if (a < 1 || a > ListedAlternatives(s, p)) {
-        ReportError(s, 2, 2);
-        continue;
-      }
-      LoadProject(s, p);
-      ListAlternativeRequirements(s, p, a);
-      continue;
-    }
-    if (word == kListAll) {
-      for (int p = 1; p <= ListedProjects(s); ++p) {
-        if (ListedAlternatives(s, p) > 0) ListEveryAlternative(s, p);
-      }
-      continue;
-    }
-    const int p = FindListedProject(s, word);
-    if (p == 0 || ListedAlternatives(s, p) == 0) {
-      ReportError(s, 2, p == 0 ? 1 : 3);
-      ++i;  // the alternative name that would have followed
-      continue;
-    }
-    LoadProject(s, p);
-    s.listingProject = p;
-    s.listingMode = kExpectAlternative;
-  }
+  BeginListing(s);
+  WalkListingOptions(s, kProblemSteps);
 }
 
 void ListProblemSummary(Session& s) {
@@ -162,21 +154,8 @@ void ListProblemSummary(Session& s) {
     if (channel == kPrinterChannel) Write(s, channel, kSummaryPrinterPreamble);
     Write(s, channel, kSummaryHeading);
     Count(s, 4);
-    for (int r = 1; r <= ListedResources(s); ++r) {
-      const Text12& name = def.resourceName(r);
-      for (int k = 1; k <= ListedPeriods(s); ++k) {
-        if (k == 1) {
-          Write(s, channel, kLimitFirstPeriod,
-                {name[0], name[1], name[2], def.periodFirstYear(k), def.periodLastYear(k),
-                 def.resourceLimit(r, k)});
-        } else {
-          Write(s, channel, kLimitOtherPeriod,
-                {def.periodFirstYear(k), def.periodLastYear(k), def.resourceLimit(r, k)});
-        }
-        Count(s, 1);
-        PageCheck(s);
-      }
-    }
+    ListPerPeriod(s, channel, kLimitFirstPeriod, kLimitOtherPeriod,
+                  [&](int r, int k) { return def.resourceLimit(r, k); });
   } else {
     Write(s, channel, kNotYetDefined);
   }
@@ -199,21 +178,8 @@ void ListAlternativeRequirements(Session& s, int p, int a) {
   Write(s, channel, kRequirementsHeading,
         {s.problem.directory.projectName(p), s.problem.directory.alternativeName(p, a)});
   Count(s, 6);
-  for (int r = 1; r <= ListedResources(s); ++r) {
-    const Text12& name = def.resourceName(r);
-    for (int k = 1; k <= ListedPeriods(s); ++k) {
-      if (k == 1) {
-        Write(s, channel, kUseFirstPeriod,
-              {name[0], name[1], name[2], def.periodFirstYear(k), def.periodLastYear(k),
-               w.alternativeUse(a, r, k)});
-      } else {
-        Write(s, channel, kUseOtherPeriod,
-              {def.periodFirstYear(k), def.periodLastYear(k), w.alternativeUse(a, r, k)});
-      }
-      Count(s, 1);
-      PageCheck(s);
-    }
-  }
+  ListPerPeriod(s, channel, kUseFirstPeriod, kUseOtherPeriod,
+                [&](int r, int k) { return w.alternativeUse(a, r, k); });
   Write(s, channel, kNpv, {w.alternativeNpv(a), def.discountRate, NpvPerCost(s, a)});
   Count(s, 4);
   PageCheck(s);
