@@ -146,14 +146,14 @@ void Optimise(Session& s) {
   if (o.optimisationFailed != 0) return;
 
   const Word method = sol.MethodWord();
-  WriteSolutionReport(s, method, kPlainEnd);
+  WriteSolutionReport(s, method, ReportEnd::kPlain);
   if (s.saveOn) {
     const std::int32_t saved = s.reportChannel;
     s.reportChannel = kSaveChannel;
-    WriteSolutionReport(s, method, kFormFeedEnd);
+    WriteSolutionReport(s, method, ReportEnd::kFormFeed);
     s.reportChannel = saved;
   }
-  if (s.batchMode != 0) ExportSolutionCsv(s, method, 1, "");
+  if (s.batchMode != 0) ExportSolutionCsv(s, method, CsvFile::kAskOrBatch, "");
   ProjectDirectory& dir = s.problem.directory;
   for (int p = 1; p <= dir.projectCount; ++p) dir.predeterminedChoice(p) = 0;
 }

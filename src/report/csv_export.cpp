@@ -5,23 +5,17 @@
 #include "base/output.h"
 #include "base/session.h"
 #include "problem/problem_data.h"
-#include "problem/project_store.h"
+#include "report/export_rows.h"
 #include "report/report_common.h"
 
 namespace qor {
 
 namespace {
 
-constexpr std::size_t kExportNameLength = 35;
-// The rows are read by spreadsheets, which take each field between the
-// separators whole: a number too wide for its field is written with all its
-// digits rather than as asterisks that would lose it. Numbers that fit keep
-// their fixed-width fields, leading blanks included.
-constexpr Overflow kCell = Overflow::kWiden;
+constexpr Overflow kCell = kExportCell;
 
 struct CsvTemplates {
   const Layout kPrompt{R"t((/,' Enter filename (.CSV) => ',\\))t"};
-  const Layout kExporting{R"t((/,' ','Exporting data ....',/))t"};
   const Layout kNoPmsName{
       R"t((/,' Error: PMS needs a file name word, as in PMS RUN1; nothing was written.'))t"};
 
@@ -44,7 +38,7 @@ struct CsvTemplates {
   const Layout k8f{R"t((I4,',',F14.3,',',F14.3))t", kCell};
   const Layout k9a{R"t((/,'"","","YEARS..."'))t"};
   const Layout k9b{R"t(('"PROJECT","ALTERNATIVE"',25(',',I2),/,/))t", kCell};
-  // Block titles, in the order of kYearlyBlocks.
+  // Block titles, in the order of YearlyBlock.
   const Layout k9Titles[6] = {
       Layout(R"t(('"","","FINANCIAL CAPITAL RESOURCES"'))t"),
       Layout(R"t(('"","","FINANCIAL RECURRENT RESOURCES"'))t"),
@@ -62,102 +56,69 @@ const CsvTemplates& Templates() {
   return t;
 }
 
-// Steps 3 to 10 of the export, into the report channel.
-void WriteCsv(Session& s, const Word& methodWord) {
-  const CsvTemplates& t = Templates();
-  const ProblemData& d = s.problem;
-  const ProblemDefinition& def = d.definition;
-  const ProjectDirectory& dir = d.directory;
-  const Solution& sol = d.solution;
-  const int ch = s.reportChannel;
+class CsvRows : public ExportRows {
+ public:
+  using ExportRows::ExportRows;
 
-  Write(s, ch, t.k3,
-        {methodWord, def.discountRate, dir.projectCount, def.periodCount, def.resourceCount,
-         def.HorizonYears()});
-  Write(s, ch, t.k4);
-
-  float totalNpv = 0.0f;
-  float totalCapital = 0.0f;
-  float totalRecurrent = 0.0f;
-  float totalLength = 0.0f;
-  for (int p = 1; p <= ShownProjects(d); ++p) {
-    const int a = SelectedAlternative(d, p);
-    if (a == 0) continue;
-    const float length = dir.roadLength(p);
-    totalNpv += sol.selectedNpv(p);
-    totalCapital += sol.selectedPvCapital(p);
-    totalRecurrent += sol.selectedPvRecurrent(p);
-    totalLength += length;
-    const float npvPerKm = length > 0.0f ? sol.selectedNpv(p) / length : length;
-    Write(s, ch, t.k5,
-          {dir.projectName(p), dir.alternativeName(p, a), sol.selectedNpv(p),
-           sol.selectedPvCapital(p), sol.selectedPvRecurrent(p), length, npvPerKm});
+  void Heading(const Word& method, float discountRate, std::int32_t projects,
+               std::int32_t periods, std::int32_t resources, std::int32_t years) override {
+    Put(t_.k3, {method, discountRate, projects, periods, resources, years});
+    Put(t_.k4);
   }
-  Write(s, ch, t.k6, {totalNpv, totalCapital, totalRecurrent, totalLength});
+  void ProjectRow(const ExportProjectRow& row) override {
+    Put(t_.k5, {row.project, row.alternative, row.npv, row.pvCapital, row.pvRecurrent,
+                row.length, row.npvPerKm});
+  }
+  void Totals(const ExportTotals& totals) override {
+    Put(t_.k6, {totals.npv, totals.pvCapital, totals.pvRecurrent, totals.length});
+  }
 
-  Write(s, ch, t.k7a);
-  for (int r = 1; r <= ShownResources(d); ++r) {
-    const Text12& name = def.resourceName(r);
-    for (int k = 1; k <= ShownPeriods(d); ++k) {
-      const float use = sol.periodUse(r, k);
-      const float perYear = UsePerYear(d, use, k);
-      if (k == 1) {
-        Write(s, ch, t.k7b,
-              {name[0], name[1], name[2], def.periodFirstYear(k), def.periodLastYear(k),
-               def.resourceLimit(r, k), use, perYear});
-      } else {
-        Write(s, ch, t.k7c,
-              {def.periodFirstYear(k), def.periodLastYear(k), def.resourceLimit(r, k), use,
-               perYear});
-      }
+  void BudgetHeading() override { Put(t_.k7a); }
+  void BudgetRow(const ExportBudgetRow& row) override {
+    const Text12& name = row.resourceName;
+    if (row.firstPeriod) {
+      Put(t_.k7b, {name[0], name[1], name[2], row.firstYear, row.lastYear, row.limit, row.use,
+                   row.perYear});
+    } else {
+      Put(t_.k7c, {row.firstYear, row.lastYear, row.limit, row.use, row.perYear});
     }
   }
 
-  // One column only when exactly one resource is defined, else resources 1
-  // and 2.
-  const Text12& h11 = def.resourceHeading(1, 1);
-  const Text12& h12 = def.resourceHeading(1, 2);
-  const Text12& h21 = def.resourceHeading(2, 1);
-  const Text12& h22 = def.resourceHeading(2, 2);
-  if (def.resourceCount == 1) {
-    Write(s, ch, t.k8a, {h11[0], h11[1], h11[2]});
-    Write(s, ch, t.k8b, {h12[0], h12[1], h12[2]});
-    for (int y = 1; y <= ShownYears(d); ++y) {
-      Write(s, ch, t.k8c, {CalendarYear(d, y), sol.yearUse(1, y)});
-    }
-  } else {
-    Write(s, ch, t.k8d, {h11[0], h11[1], h11[2], h21[0], h21[1], h21[2]});
-    Write(s, ch, t.k8e, {h12[0], h12[1], h12[2], h22[0], h22[1], h22[2]});
-    for (int y = 1; y <= ShownYears(d); ++y) {
-      Write(s, ch, t.k8f, {CalendarYear(d, y), sol.yearUse(1, y), sol.yearUse(2, y)});
-    }
+  void OneResourceHeading(const Text12& top, const Text12& bottom) override {
+    Put(t_.k8a, {top[0], top[1], top[2]});
+    Put(t_.k8b, {bottom[0], bottom[1], bottom[2]});
+  }
+  void OneResourceYear(std::int32_t year, float use) override { Put(t_.k8c, {year, use}); }
+  void TwoResourceHeading(const Text12& top1, const Text12& bottom1, const Text12& top2,
+                          const Text12& bottom2) override {
+    Put(t_.k8d, {top1[0], top1[1], top1[2], top2[0], top2[1], top2[2]});
+    Put(t_.k8e, {bottom1[0], bottom1[1], bottom1[2], bottom2[0], bottom2[1], bottom2[2]});
+  }
+  void TwoResourceYear(std::int32_t year, float use1, float use2) override {
+    Put(t_.k8f, {year, use1, use2});
   }
 
-  Write(s, ch, t.k9a);
-  std::vector<Item> items;
-  for (std::int32_t y = 1; y <= ShownYears(d); ++y) items.emplace_back(y);
-  Write(s, ch, t.k9b, items);
-  int title = 0;
-  for (YearlyBlock block : kYearlyBlocks) {
-    Write(s, ch, t.k9Titles[title++]);
-    for (int p = 1; p <= ShownProjects(d); ++p) {
-      if (SelectedAlternative(d, p) == 0) continue;
-      LoadProject(s, p);
-      // Read after paging in: the store refills the workspace.
-      const int a = SelectedAlternative(d, p);
-      const ProjectWorkspace& w = s.problem.workspace;
-      items.clear();
-      items.emplace_back(dir.projectName(p));
-      items.emplace_back(dir.alternativeName(p, a));
-      for (int y = 1; y <= ShownYears(d); ++y) {
-        items.emplace_back(YearlyValue(w, a, block, CalendarYear(d, y)));
-      }
-      Write(s, ch, t.k9i, items);
-    }
+  void YearNumbers(std::int32_t years) override {
+    Put(t_.k9a);
+    items_.clear();
+    for (std::int32_t y = 1; y <= years; ++y) items_.emplace_back(y);
+    Put(t_.k9b, items_);
   }
+  void BlockTitle(YearlyBlock block) override { Put(t_.k9Titles[static_cast<int>(block)]); }
+  void BlockRow(const Word& project, const Word& alternative,
+                std::span<const float> values) override {
+    items_.clear();
+    items_.emplace_back(project);
+    items_.emplace_back(alternative);
+    for (float value : values) items_.emplace_back(value);
+    Put(t_.k9i, items_);
+  }
+  void Closing() override { Put(t_.k10); }
 
-  Write(s, ch, t.k10);
-}
+ private:
+  const CsvTemplates& t_ = Templates();
+  std::vector<Item> items_;
+};
 
 bool NamesNoFile(const std::string& name) {
   const std::string trimmed = TrimTrailingBlanks(name);
@@ -166,24 +127,21 @@ bool NamesNoFile(const std::string& name) {
 
 }  // namespace
 
-void ExportSolutionCsv(Session& s, const Word& methodWord, std::int32_t exportMode,
+void ExportSolutionCsv(Session& s, const Word& methodWord, CsvFile file,
                        const std::string& fileName) {
   const CsvTemplates& t = Templates();
   ReportDestination destination(s);
-  if (exportMode == kNamedFile) {
+  if (file == CsvFile::kNamed) {
     if (NamesNoFile(fileName)) {
       Write(s, kTerminal, t.kNoPmsName);
       return;
     }
     if (!destination.OpenFile(kExportChannel, TrimTrailingBlanks(fileName))) return;
-  } else if (s.batchMode == 1) {
-    if (!destination.UseOpenChannel(kBatchExportChannel)) return;
-  } else {
-    if (!destination.AskAndOpen(kExportChannel, t.kPrompt, kExportNameLength)) return;
+  } else if (!OpenExportFile(s, destination, t.kPrompt)) {
+    return;
   }
-  Write(s, kTerminal, t.kExporting);
-  WriteCsv(s, methodWord);
-  destination.Finish();
+  CsvRows rows(s);
+  WriteExport(s, destination, methodWord, rows);
 }
 
 std::string PmsExportName(const TokenList& tokens) {

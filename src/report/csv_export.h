@@ -9,7 +9,6 @@
 // first budget year.)
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "base/word.h"
@@ -19,14 +18,15 @@ namespace qor {
 struct Session;
 struct TokenList;
 
-inline constexpr std::int32_t kAskOrBatchFile = 1;
-inline constexpr std::int32_t kNamedFile = 2;
+// The file an export goes to.
+enum class CsvFile {
+  kAskOrBatch,  // the batch CSV file in a batch run, otherwise one named at the prompt
+  kNamed,       // the file fileName
+};
 
-// exportMode 1: the batch CSV file in a batch run, otherwise the file the
-// user names at the prompt. exportMode 2: the file fileName. A name that is
-// empty or only the extension ".CSV" names no file: that is reported and
-// nothing is written.
-void ExportSolutionCsv(Session& s, const Word& methodWord, std::int32_t exportMode,
+// A fileName that is empty or only the extension ".CSV" names no file: that
+// is reported and nothing is written.
+void ExportSolutionCsv(Session& s, const Word& methodWord, CsvFile file,
                        const std::string& fileName);
 
 // The file name of "PMS word": the word of token 2 without its trailing

@@ -49,7 +49,7 @@ void ReportToFile(Session& s, const Word& methodWord) {
   static const Layout kPrompt(R"t((/,' Enter filename (.TXT) => ',\\))t");
   ReportDestination destination(s);
   if (!destination.AskAndOpen(kReportFileChannel, kPrompt, kReportFileNameLength)) return;
-  WriteSolutionReport(s, methodWord, kPlainEnd);
+  WriteSolutionReport(s, methodWord, ReportEnd::kPlain);
   destination.Finish();
 }
 
@@ -78,7 +78,7 @@ void ReportToPrinter(Session& s, const Word& methodWord) {
   {
     ReportDestination destination(s);
     if (!destination.OpenFile(kReportFileChannel, printout.name())) return;
-    WriteSolutionReport(s, methodWord, kFormFeedEnd);
+    WriteSolutionReport(s, methodWord, ReportEnd::kFormFeed);
     if (!destination.Finish()) return;
   }
   s.channels.FlushOutput();

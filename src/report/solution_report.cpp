@@ -73,7 +73,7 @@ class PageCounter {
 
 // The seven steps of the report. The display differs in its heading, its
 // paging and its always plain end.
-void WriteReport(Session& s, const Word& methodWord, std::int32_t reportEnd, bool display) {
+void WriteReport(Session& s, const Word& methodWord, ReportEnd end, bool display) {
   const ProblemData& d = s.problem;
   const ProblemDefinition& def = d.definition;
   const ProjectDirectory& dir = d.directory;
@@ -160,7 +160,7 @@ void WriteReport(Session& s, const Word& methodWord, std::int32_t reportEnd, boo
   }
 
   // 7. Network NPV.
-  if (display || reportEnd == kPlainEnd) {
+  if (display || end == ReportEnd::kPlain) {
     Write(s, ch, t.kNetworkNpv, {def.discountRate, totalNpv});
   } else {
     Write(s, ch, t.kNetworkNpvFormFeed,
@@ -171,12 +171,12 @@ void WriteReport(Session& s, const Word& methodWord, std::int32_t reportEnd, boo
 
 }  // namespace
 
-void WriteSolutionReport(Session& s, const Word& methodWord, std::int32_t reportEnd) {
-  WriteReport(s, methodWord, reportEnd, /*display=*/false);
+void WriteSolutionReport(Session& s, const Word& methodWord, ReportEnd end) {
+  WriteReport(s, methodWord, end, /*display=*/false);
 }
 
 void DisplaySolution(Session& s, const Word& methodWord) {
-  WriteReport(s, methodWord, kPlainEnd, /*display=*/true);
+  WriteReport(s, methodWord, ReportEnd::kPlain, /*display=*/true);
 }
 
 }  // namespace qor

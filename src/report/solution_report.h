@@ -8,20 +8,21 @@
 // no years shows no year rows.
 #pragma once
 
-#include <cstdint>
-
 #include "base/word.h"
 
 namespace qor {
 
 struct Session;
 
-inline constexpr std::int32_t kPlainEnd = 1;     // empty line, NPV line, empty line
-inline constexpr std::int32_t kFormFeedEnd = 2;  // empty line, NPV line, form-feed line
+// How the report ends.
+enum class ReportEnd {
+  kPlain,     // empty line, NPV line, empty line
+  kFormFeed,  // empty line, NPV line, form-feed line
+};
 
 // The report in one piece, without pauses. On the printer channel (and only
 // there) a few empty lines come first.
-void WriteSolutionReport(Session& s, const Word& methodWord, std::int32_t reportEnd);
+void WriteSolutionReport(Session& s, const Word& methodWord, ReportEnd end);
 // DISP: the same report with a heading of its own and screen paging (a page
 // break once 17 counted lines have been shown); it always ends plain.
 void DisplaySolution(Session& s, const Word& methodWord);

@@ -5,24 +5,18 @@
 #include "base/output.h"
 #include "base/session.h"
 #include "problem/problem_data.h"
-#include "problem/project_store.h"
+#include "report/export_rows.h"
 #include "report/report_common.h"
 
 namespace qor {
 
 namespace {
 
-constexpr std::size_t kExportNameLength = 35;
 constexpr char kTab[] = "\t";
-// The rows are read by spreadsheets, which take each field between the
-// separators whole: a number too wide for its field is written with all its
-// digits rather than as asterisks that would lose it. Numbers that fit keep
-// their fixed-width fields, leading blanks included.
-constexpr Overflow kCell = Overflow::kWiden;
+constexpr Overflow kCell = kExportCell;
 
 struct TabTemplates {
   const Layout kPrompt{R"t((/,' Enter filename (.TXT) => ',\\))t"};
-  const Layout kExporting{R"t((/,' ','Exporting data ....',/))t"};
 
   const Layout kHeading{
       R"t(('QOR-32 SOLUTION (METHOD ',A4,') AT ',F4.1,' % DISCOUNT RATE',/,/,'PROJECTS',A1,I4,A1,'PERIODS',A1,I4,A1,'RESOURCES',A1,I4,A1,'YEARS',A1,I4,/))t", kCell};
@@ -42,7 +36,7 @@ struct TabTemplates {
   const Layout kTwoColumnRow{R"t((I4,A1,F14.3,A1,F14.3))t", kCell};
   const Layout kYearsOpening{R"t((/,A1,A1,'YEARS...'))t"};
   const Layout kYearNumbers{R"t(('PROJECT',A1,'ALTERNATIVE',25(A1,I2),/,/))t", kCell};
-  // Block titles, in the order of kYearlyBlocks.
+  // Block titles, in the order of YearlyBlock.
   const Layout kBlockTitles[6] = {
       Layout(R"t((A1,A1,'FINANCIAL CAPITAL RESOURCES'))t"),
       Layout(R"t((A1,A1,'FINANCIAL RECURRENT RESOURCES'))t"),
@@ -60,129 +54,98 @@ const TabTemplates& Templates() {
   return t;
 }
 
-// The export's sections into the report channel, the separator written as an
-// item wherever a template has an A1 field.
-void WriteTabbed(Session& s, const Word& methodWord) {
-  const TabTemplates& t = Templates();
-  const ProblemData& d = s.problem;
-  const ProblemDefinition& def = d.definition;
-  const ProjectDirectory& dir = d.directory;
-  const Solution& sol = d.solution;
-  const int ch = s.reportChannel;
-  const Item sep{std::string_view(kTab, 1)};
+// The separator is written as an item wherever a template has an A1 field.
+class TabRows : public ExportRows {
+ public:
+  using ExportRows::ExportRows;
 
-  Write(s, ch, t.kHeading,
-        {methodWord, def.discountRate, sep, dir.projectCount, sep, sep, def.periodCount, sep,
-         sep, def.resourceCount, sep, sep, def.HorizonYears()});
-  std::vector<Item> items(16, sep);
-  Write(s, ch, t.kColumnHeads, items);
-
-  float totalNpv = 0.0f;
-  float totalCapital = 0.0f;
-  float totalRecurrent = 0.0f;
-  float totalLength = 0.0f;
-  for (int p = 1; p <= ShownProjects(d); ++p) {
-    const int a = SelectedAlternative(d, p);
-    if (a == 0) continue;
-    const float length = dir.roadLength(p);
-    totalNpv += sol.selectedNpv(p);
-    totalCapital += sol.selectedPvCapital(p);
-    totalRecurrent += sol.selectedPvRecurrent(p);
-    totalLength += length;
-    const float npvPerKm = length > 0.0f ? sol.selectedNpv(p) / length : length;
-    Write(s, ch, t.kProjectRow,
-          {dir.projectName(p), sep, dir.alternativeName(p, a), sep, sol.selectedNpv(p), sep,
-           sol.selectedPvCapital(p), sep, sol.selectedPvRecurrent(p), sep, length, sep,
-           npvPerKm});
+  void Heading(const Word& method, float discountRate, std::int32_t projects,
+               std::int32_t periods, std::int32_t resources, std::int32_t years) override {
+    Put(t_.kHeading, {method, discountRate, sep_, projects, sep_, sep_, periods, sep_, sep_,
+                      resources, sep_, sep_, years});
+    items_.assign(16, sep_);
+    Put(t_.kColumnHeads, items_);
   }
-  Write(s, ch, t.kTotals,
-        {sep, sep, totalNpv, sep, totalCapital, sep, totalRecurrent, sep, totalLength});
+  void ProjectRow(const ExportProjectRow& row) override {
+    Put(t_.kProjectRow, {row.project, sep_, row.alternative, sep_, row.npv, sep_, row.pvCapital,
+                         sep_, row.pvRecurrent, sep_, row.length, sep_, row.npvPerKm});
+  }
+  void Totals(const ExportTotals& totals) override {
+    Put(t_.kTotals, {sep_, sep_, totals.npv, sep_, totals.pvCapital, sep_, totals.pvRecurrent,
+                     sep_, totals.length});
+  }
 
-  items.assign(12, sep);
-  Write(s, ch, t.kBudgetHeads, items);
-  for (int r = 1; r <= ShownResources(d); ++r) {
-    const Text12& name = def.resourceName(r);
-    for (int k = 1; k <= ShownPeriods(d); ++k) {
-      const float use = sol.periodUse(r, k);
-      const float perYear = UsePerYear(d, use, k);
-      if (k == 1) {
-        Write(s, ch, t.kBudgetFirst,
-              {name[0], name[1], name[2], sep, def.periodFirstYear(k), def.periodLastYear(k),
-               sep, def.resourceLimit(r, k), sep, use, sep, perYear});
-      } else {
-        Write(s, ch, t.kBudgetLater,
-              {sep, def.periodFirstYear(k), def.periodLastYear(k), sep, def.resourceLimit(r, k),
-               sep, use, sep, perYear});
-      }
+  void BudgetHeading() override {
+    items_.assign(12, sep_);
+    Put(t_.kBudgetHeads, items_);
+  }
+  void BudgetRow(const ExportBudgetRow& row) override {
+    const Text12& name = row.resourceName;
+    if (row.firstPeriod) {
+      Put(t_.kBudgetFirst, {name[0], name[1], name[2], sep_, row.firstYear, row.lastYear, sep_,
+                            row.limit, sep_, row.use, sep_, row.perYear});
+    } else {
+      Put(t_.kBudgetLater, {sep_, row.firstYear, row.lastYear, sep_, row.limit, sep_, row.use,
+                            sep_, row.perYear});
     }
   }
 
-  // One column only when exactly one resource is defined, else resources 1
-  // and 2.
-  const Text12& h11 = def.resourceHeading(1, 1);
-  const Text12& h12 = def.resourceHeading(1, 2);
-  const Text12& h21 = def.resourceHeading(2, 1);
-  const Text12& h22 = def.resourceHeading(2, 2);
-  if (def.resourceCount == 1) {
-    Write(s, ch, t.kOneColumnHeading1, {sep, h11[0], h11[1], h11[2]});
-    Write(s, ch, t.kOneColumnHeading2, {sep, h12[0], h12[1], h12[2]});
-    for (int y = 1; y <= ShownYears(d); ++y) {
-      Write(s, ch, t.kOneColumnRow, {CalendarYear(d, y), sep, sol.yearUse(1, y)});
-    }
-  } else {
-    Write(s, ch, t.kTwoColumnHeading1,
-          {sep, h11[0], h11[1], h11[2], sep, h21[0], h21[1], h21[2]});
-    Write(s, ch, t.kTwoColumnHeading2,
-          {sep, h12[0], h12[1], h12[2], sep, h22[0], h22[1], h22[2]});
-    for (int y = 1; y <= ShownYears(d); ++y) {
-      Write(s, ch, t.kTwoColumnRow,
-            {CalendarYear(d, y), sep, sol.yearUse(1, y), sep, sol.yearUse(2, y)});
-    }
+  void OneResourceHeading(const Text12& top, const Text12& bottom) override {
+    Put(t_.kOneColumnHeading1, {sep_, top[0], top[1], top[2]});
+    Put(t_.kOneColumnHeading2, {sep_, bottom[0], bottom[1], bottom[2]});
+  }
+  void OneResourceYear(std::int32_t year, float use) override {
+    Put(t_.kOneColumnRow, {year, sep_, use});
+  }
+  void TwoResourceHeading(const Text12& top1, const Text12& bottom1, const Text12& top2,
+                          const Text12& bottom2) override {
+    Put(t_.kTwoColumnHeading1, {sep_, top1[0], top1[1], top1[2], sep_, top2[0], top2[1], top2[2]});
+    Put(t_.kTwoColumnHeading2,
+        {sep_, bottom1[0], bottom1[1], bottom1[2], sep_, bottom2[0], bottom2[1], bottom2[2]});
+  }
+  void TwoResourceYear(std::int32_t year, float use1, float use2) override {
+    Put(t_.kTwoColumnRow, {year, sep_, use1, sep_, use2});
   }
 
-  Write(s, ch, t.kYearsOpening, {sep, sep});
-  items.assign(1, sep);
-  for (std::int32_t y = 1; y <= ShownYears(d); ++y) {
-    items.push_back(sep);
-    items.emplace_back(y);
-  }
-  Write(s, ch, t.kYearNumbers, items);
-  int title = 0;
-  for (YearlyBlock block : kYearlyBlocks) {
-    Write(s, ch, t.kBlockTitles[title++], {sep, sep});
-    for (int p = 1; p <= ShownProjects(d); ++p) {
-      if (SelectedAlternative(d, p) == 0) continue;
-      LoadProject(s, p);
-      const int a = SelectedAlternative(d, p);
-      const ProjectWorkspace& w = s.problem.workspace;
-      items.clear();
-      items.emplace_back(dir.projectName(p));
-      items.push_back(sep);
-      items.emplace_back(dir.alternativeName(p, a));
-      for (int y = 1; y <= ShownYears(d); ++y) {
-        items.push_back(sep);
-        items.emplace_back(YearlyValue(w, a, block, CalendarYear(d, y)));
-      }
-      Write(s, ch, t.kBlockRow, items);
+  void YearNumbers(std::int32_t years) override {
+    Put(t_.kYearsOpening, {sep_, sep_});
+    items_.assign(1, sep_);
+    for (std::int32_t y = 1; y <= years; ++y) {
+      items_.push_back(sep_);
+      items_.emplace_back(y);
     }
+    Put(t_.kYearNumbers, items_);
   }
+  void BlockTitle(YearlyBlock block) override {
+    Put(t_.kBlockTitles[static_cast<int>(block)], {sep_, sep_});
+  }
+  void BlockRow(const Word& project, const Word& alternative,
+                std::span<const float> values) override {
+    items_.clear();
+    items_.emplace_back(project);
+    items_.push_back(sep_);
+    items_.emplace_back(alternative);
+    for (float value : values) {
+      items_.push_back(sep_);
+      items_.emplace_back(value);
+    }
+    Put(t_.kBlockRow, items_);
+  }
+  void Closing() override { Put(t_.kClosing, {sep_, sep_}); }
 
-  Write(s, ch, t.kClosing, {sep, sep});
-}
+ private:
+  const TabTemplates& t_ = Templates();
+  const Item sep_{std::string_view(kTab, 1)};
+  std::vector<Item> items_;
+};
 
 }  // namespace
 
 void ExportSolutionTabbed(Session& s, const Word& methodWord) {
-  const TabTemplates& t = Templates();
   ReportDestination destination(s);
-  if (s.batchMode == 1) {
-    if (!destination.UseOpenChannel(kBatchExportChannel)) return;
-  } else {
-    if (!destination.AskAndOpen(kExportChannel, t.kPrompt, kExportNameLength)) return;
-  }
-  Write(s, kTerminal, t.kExporting);
-  WriteTabbed(s, methodWord);
-  destination.Finish();
+  if (!OpenExportFile(s, destination, Templates().kPrompt)) return;
+  TabRows rows(s);
+  WriteExport(s, destination, methodWord, rows);
 }
 
 }  // namespace qor

@@ -1,8 +1,6 @@
 // The tab-separated export of the solution (TAB).
 #pragma once
 
-#include <cstdint>
-
 #include "base/word.h"
 
 namespace qor {

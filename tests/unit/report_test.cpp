@@ -198,7 +198,7 @@ const std::string kExampleReport = Lines({
 
 TEST_F(ReportTest, CsvTwoProjectExampleByteForByte) {
   SetTwoProjectExample();
-  ExportSolutionCsv(*s, sol().MethodWord(), kNamedFile, "EXAMPLE.CSV");
+  ExportSolutionCsv(*s, sol().MethodWord(), CsvFile::kNamed, "EXAMPLE.CSV");
   EXPECT_EQ(env.FileContent("EXAMPLE.CSV"), ReadDataFile("report_csv_example.csv"));
   EXPECT_EQ(env.output(), "\nExporting data ....\n\n");
   EXPECT_EQ(s->reportChannel, kTerminal);
@@ -230,7 +230,7 @@ TEST_F(ReportTest, FormFeedEndAndPrinterPreamble) {
   SetTwoProjectExample();
   ASSERT_TRUE(s->channels.Open(kDiskOutputChannel, "disk.txt", OpenStatus::kNew));
   s->reportChannel = kDiskOutputChannel;
-  WriteSolutionReport(*s, Word("TOTE"), kFormFeedEnd);
+  WriteSolutionReport(*s, Word("TOTE"), ReportEnd::kFormFeed);
   // The last empty record becomes the carriage-control blank and the form feed.
   const std::string expected = kExampleReport.substr(0, kExampleReport.size() - 1) + " \f\n";
   EXPECT_EQ(env.FileContent("disk.txt"), expected);
@@ -238,7 +238,7 @@ TEST_F(ReportTest, FormFeedEndAndPrinterPreamble) {
   // On the printer channel the preamble's five empty records come first;
   // console records drop their first column.
   s->reportChannel = kPrinterChannel;
-  WriteSolutionReport(*s, Word("TOTE"), kPlainEnd);
+  WriteSolutionReport(*s, Word("TOTE"), ReportEnd::kPlain);
   EXPECT_EQ(env.output().substr(0, 5 + 49), "\n\n\n\n\nQOR-32 SOLUTION (METHOD TOTE) AT 12.0 % DISCOUNT\n");
 }
 
@@ -313,7 +313,7 @@ TEST_F(ReportTest, ReportWithoutResourcesOrPeriods) {
   ASSERT_TRUE(s->channels.Open(kDiskOutputChannel, "disk.txt", OpenStatus::kNew));
   s->reportChannel = kDiskOutputChannel;
   SetPeriods({{1, 2}});
-  WriteSolutionReport(*s, Word("VELK"), kPlainEnd);
+  WriteSolutionReport(*s, Word("VELK"), ReportEnd::kPlain);
   EXPECT_EQ(Section(env.FileContent("disk.txt"), "       \n", "RESOURCES\n"),
             Lines({"       ", " YEAR  ", " ----  ", "    1", "    2", "", "",
                    "                           TOTAL       TOTAL     RESOURCES"}));
@@ -321,7 +321,7 @@ TEST_F(ReportTest, ReportWithoutResourcesOrPeriods) {
   ASSERT_TRUE(s->channels.Open(kDiskOutputChannel, "disk2.txt", OpenStatus::kNew));
   def().periodCount = 0;
   def().resourceCount = 2;
-  WriteSolutionReport(*s, Word("VELK"), kPlainEnd);
+  WriteSolutionReport(*s, Word("VELK"), ReportEnd::kPlain);
   const std::string text = env.FileContent("disk2.txt");
   EXPECT_NE(text.find(" PROJECTS    0 PERIODS    0 RESOURCES    2 YEARS    0\n"), std::string::npos);
   EXPECT_EQ(Section(text, " ----  ", "RESOURCES\n"),
@@ -336,7 +336,7 @@ TEST_F(ReportTest, ReportWithoutResourcesOrPeriods) {
 TEST_F(ReportTest, LongHorizonShowsTwentyYears) {
   SetTwoProjectExample();
   SetPeriods({{1, 2}, {3, 25}});
-  ExportSolutionCsv(*s, Word("TOTE"), kNamedFile, "LONG.CSV");
+  ExportSolutionCsv(*s, Word("TOTE"), CsvFile::kNamed, "LONG.CSV");
   const std::string csv = env.FileContent("LONG.CSV");
   EXPECT_NE(csv.find("\"YEARS\",  25\n"), std::string::npos);
   EXPECT_NE(csv.find("\n  20,"), std::string::npos);
@@ -345,7 +345,7 @@ TEST_F(ReportTest, LongHorizonShowsTwentyYears) {
 
   ASSERT_TRUE(s->channels.Open(kDiskOutputChannel, "disk.txt", OpenStatus::kNew));
   s->reportChannel = kDiskOutputChannel;
-  WriteSolutionReport(*s, Word("TOTE"), kPlainEnd);
+  WriteSolutionReport(*s, Word("TOTE"), ReportEnd::kPlain);
   const std::string report = env.FileContent("disk.txt");
   EXPECT_NE(report.find(" YEARS   25\n"), std::string::npos);
   EXPECT_NE(report.find("\n   20 "), std::string::npos);
@@ -354,13 +354,13 @@ TEST_F(ReportTest, LongHorizonShowsTwentyYears) {
   // A period of no years has no amount per year: the field shows asterisks.
   SetPeriods({{5, 4}});
   ASSERT_TRUE(s->channels.Open(kDiskOutputChannel, "empty.txt", OpenStatus::kNew));
-  WriteSolutionReport(*s, Word("TOTE"), kPlainEnd);
+  WriteSolutionReport(*s, Word("TOTE"), ReportEnd::kPlain);
   EXPECT_NE(env.FileContent("empty.txt").find(" CAPITAL       5 TO   4      100.00       95.00************\n"),
             std::string::npos);
 
   // A horizon that ends before it begins has no year rows.
   SetPeriods({{5, 1}});
-  ExportSolutionCsv(*s, Word("TOTE"), kNamedFile, "BACK.CSV");
+  ExportSolutionCsv(*s, Word("TOTE"), CsvFile::kNamed, "BACK.CSV");
   EXPECT_NE(env.FileContent("BACK.CSV").find("\"PROJECT\",\"ALTERNATIVE\",\n\"\",\"\",\"FIN"),
             std::string::npos);
 }
@@ -371,7 +371,7 @@ TEST_F(ReportTest, ExportOneResourceAndUnselectedProject) {
   SetTwoProjectExample();
   def().resourceCount = 1;
   sol().selectedAlternative(1) = 0;
-  ExportSolutionCsv(*s, Word("TOTE"), kNamedFile, "ONE.CSV");
+  ExportSolutionCsv(*s, Word("TOTE"), CsvFile::kNamed, "ONE.CSV");
   const std::string csv = env.FileContent("ONE.CSV");
   EXPECT_EQ(csv.find("R001"), std::string::npos);
   EXPECT_NE(csv.find("\"ALL PROJECTS\",\"\",       31.000,       15.000,        4.000,         4.00\n"),
@@ -427,7 +427,7 @@ class WideFigureTest : public ReportTest {
 
 TEST_F(WideFigureTest, CsvCellsTakeTheDigitsTheyNeed) {
   SetWideExample();
-  ExportSolutionCsv(*s, sol().MethodWord(), kNamedFile, "WIDE.CSV");
+  ExportSolutionCsv(*s, sol().MethodWord(), CsvFile::kNamed, "WIDE.CSV");
   EXPECT_EQ(
       env.FileContent("WIDE.CSV"),
       ReplaceLines(
@@ -479,7 +479,7 @@ TEST_F(WideFigureTest, TabCellsTakeTheDigitsTheyNeed) {
 TEST_F(WideFigureTest, YearsBeyondFourColumnsKeepTheirDigits) {
   SetTwoProjectExample();
   SetPeriods({{-1000, 9999}, {10000, 10001}});
-  ExportSolutionCsv(*s, sol().MethodWord(), kNamedFile, "YEARS.CSV");
+  ExportSolutionCsv(*s, sol().MethodWord(), CsvFile::kNamed, "YEARS.CSV");
   const std::string csv = env.FileContent("YEARS.CSV");
   EXPECT_NE(csv.find("\"PROJECTS\",   2,\"PERIODS\",   2,\"RESOURCES\",   2,\"YEARS\",11002\n"),
             std::string::npos);
@@ -507,7 +507,7 @@ TEST_F(ReportTest, YearlyBlocksFollowTheYearMap) {
   w.yearRow(1, 2) = 1;
   w.annualQuantity(1, 1, 3) = 99.0f;  // stale row beyond rowCount
   Store(1);
-  ExportSolutionCsv(*s, Word("TOTE"), kNamedFile, "MAP.CSV");
+  ExportSolutionCsv(*s, Word("TOTE"), CsvFile::kNamed, "MAP.CSV");
   EXPECT_NE(env.FileContent("MAP.CSV").find(
                 "\"LATE\",\"SEAL\",       .000,      8.000,      7.000,       .000,\n"),
             std::string::npos);
@@ -519,7 +519,7 @@ TEST_F(ReportTest, ExportToUnopenableFileChangesNothing) {
   s->reportChannel = kDiskOutputChannel;
   env.FailOpen("locked.csv");
   env.AddInput("locked.csv");
-  ExportSolutionCsv(*s, Word("TOTE"), kAskOrBatchFile, "");
+  ExportSolutionCsv(*s, Word("TOTE"), CsvFile::kAskOrBatch, "");
   EXPECT_EQ(env.output(),
             "\nEnter filename (.CSV) => \nError: Cannot open file locked.csv: cannot open "
             "locked.csv.\n");
@@ -545,7 +545,7 @@ TEST_F(ReportTest, PmsWithoutAWordWritesNothing) {
   SetTwoProjectExample();
   for (const char* name : {"", "        ", ".CSV"}) {
     env.ClearOutput();
-    ExportSolutionCsv(*s, Word("TOTE"), kNamedFile, name);
+    ExportSolutionCsv(*s, Word("TOTE"), CsvFile::kNamed, name);
     EXPECT_EQ(env.output(),
               "\nError: PMS needs a file name word, as in PMS RUN1; nothing was written.\n");
   }
@@ -565,7 +565,7 @@ TEST_F(ReportTest, PmsWithoutAWordWritesNothing) {
 TEST_F(ReportTest, WriteFailureIsReported) {
   SetTwoProjectExample();
   env.FailWrites("full.csv");
-  ExportSolutionCsv(*s, Word("TOTE"), kNamedFile, "full.csv");
+  ExportSolutionCsv(*s, Word("TOTE"), CsvFile::kNamed, "full.csv");
   EXPECT_EQ(env.output(),
             "\nExporting data ....\n\n"
             "\nError: Writing file full.csv failed; what it holds is incomplete.\n");
@@ -585,7 +585,7 @@ TEST_F(ReportTest, BatchExportsShareTheBatchFile) {
   SetTwoProjectExample();
   s->batchMode = 1;
   ASSERT_TRUE(s->channels.Open(kBatchExportChannel, "PMS_OUT.CSV", OpenStatus::kUnknown));
-  ExportSolutionCsv(*s, Word("TOTE"), kAskOrBatchFile, "");
+  ExportSolutionCsv(*s, Word("TOTE"), CsvFile::kAskOrBatch, "");
   env.AddInput("between.txt");
   ReportToFile(*s, Word("TOTE"));
   ExportSolutionTabbed(*s, Word("TOTE"));
