@@ -13,8 +13,10 @@
 #include "base/session.h"
 #include "optimise/checkpoint_fingerprint.h"
 #include "optimise/enumeration_core.h"
+#include "optimise/enumeration_parallel.h"
 #include "optimise/optimiser_state.h"
 #include "optimise/recovery_file.h"
+#include "optimise/usable_cores.h"
 #include "problem/problem_data.h"
 #include "problem/project_store.h"
 
@@ -55,20 +57,41 @@ Checkpoint ToCheckpoint(const EnumerationProgress& p, const CheckpointFingerprin
   return c;
 }
 
+// Each checkpoint write waits for the disk twice, and a fast run falls due
+// every few milliseconds; so a checkpoint is taken only once 99 times the
+// cost of the last one (finding it and writing it) has passed since it
+// ended, which keeps checkpoints within 1 % of the run. The ones passed
+// over are each superseded by a later one.
 struct CheckpointContext {
-  Session* s;
+  using Clock = std::chrono::steady_clock;
+
+  Session* s = nullptr;
   CheckpointFingerprint fingerprint;  // of the problem being searched
   bool failed = false;
+  Clock::time_point allowed{};        // no checkpoint before this
+  std::optional<Clock::time_point> asked;  // when the one being written was agreed to
 };
+
+bool CheckpointWanted(void* context) {
+  auto* c = static_cast<CheckpointContext*>(context);
+  const CheckpointContext::Clock::time_point now = CheckpointContext::Clock::now();
+  if (now < c->allowed) return false;
+  c->asked = now;
+  return true;
+}
 
 void SaveCheckpoint(void* context, const EnumerationProgress& p) {
   auto* c = static_cast<CheckpointContext*>(context);
+  const CheckpointContext::Clock::time_point start = c->asked.value_or(CheckpointContext::Clock::now());
+  c->asked.reset();
   File* file = c->s->channels.GetFile(kRecoveryChannel);
   if ((file == nullptr || !WriteCheckpoint(*file, ToCheckpoint(p, c->fingerprint))) &&
       !c->failed) {
     c->failed = true;  // said once; the enumeration itself goes on
     Write(*c->s, kTerminal, kCheckpointLost);
   }
+  const CheckpointContext::Clock::time_point end = CheckpointContext::Clock::now();
+  c->allowed = end + 99 * (end - start);
 }
 
 // The progress of a long enumeration on standard error, when that is a
@@ -188,7 +211,10 @@ void EnumerateSelections(Session& s) {
     }
   }
 
-  CheckpointContext context{&s, fingerprint};
+  CheckpointContext context;
+  context.s = &s;
+  context.fingerprint = fingerprint;
+  EnumerationProgress frontier;
   {
     Env& env = s.channels.env();
     std::optional<ProgressLine> line;
@@ -199,8 +225,15 @@ void EnumerateSelections(Session& s) {
       watch.look = &ProgressLine::Look;
       watch.context = &*line;
     }
-    RunEnumeration(*tables, &progress, o.recoveryMode != 0 ? kCheckpointInterval : 0,
-                   &SaveCheckpoint, &context, EnumerationKernel::kAuto, &watch);
+    EnumerationRun run;
+    run.threads = OptimiserThreads(o.threadLimit);
+    run.watch = &watch;
+    run.checkpointEvery = o.recoveryMode != 0 ? kCheckpointInterval : 0;
+    run.checkpoint = &SaveCheckpoint;
+    run.checkpointWanted = &CheckpointWanted;
+    run.context = &context;
+    run.frontier = &frontier;
+    RunEnumerationOn(*tables, &progress, run);
     // An interrupt has done its work once the run stopped on it; a signal
     // that ends the run stays for the command loop.
     env.signals().ClearInterrupt();
@@ -208,10 +241,11 @@ void EnumerateSelections(Session& s) {
 
   if (progress.stopped) {
     Write(s, kTerminal, kStopped);
-    // The stop falls where every combination before it has been dealt
-    // with, so a resumed run counts each combination once.
+    // The checkpoint holds the frontier: every combination up to its
+    // position has been dealt with. The chunks finished beyond it count in
+    // the report but are dealt with again after a resumption.
     if (o.recoveryMode != 0) {
-      SaveCheckpoint(&context, progress);
+      SaveCheckpoint(&context, frontier);
       if (!context.failed) Write(s, kTerminal, kCheckpointKept);
     }
   }

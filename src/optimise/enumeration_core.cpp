@@ -189,19 +189,28 @@ bool ProgressFits(const EnumerationTables& t, const EnumerationProgress& p) {
 void RunEnumeration(const EnumerationTables& t, EnumerationProgress* p,
                     std::int64_t checkpointEvery, CheckpointFn checkpoint, void* context,
                     EnumerationKernel kernel, const EnumerationWatch* watch) {
+  RunEnumerationPart(t, p, 0, checkpointEvery, checkpointEvery, checkpoint, context, kernel, watch);
+}
+
+void RunEnumerationPart(const EnumerationTables& t, EnumerationProgress* p, int fixedLevels,
+                        std::int64_t checkpointEvery, std::int64_t firstCheckpoint,
+                        CheckpointFn checkpoint, void* context, EnumerationKernel kernel,
+                        const EnumerationWatch* watch) {
   if (t.levels < 1) return;
-  const odometer::Frame f{&t,
-                          &p->dataPointCount,
-                          &p->bestNpv,
-                          p->bestPosition.data(),
-                          p->position.data(),
-                          checkpoint != nullptr ? checkpointEvery : 0,
-                          checkpoint,
-                          context,
-                          p,
-                          watch != nullptr && (watch->look != nullptr || watch->stop != nullptr)
-                              ? watch
-                              : nullptr};
+  odometer::Frame f{&t,
+                    &p->dataPointCount,
+                    &p->bestNpv,
+                    p->bestPosition.data(),
+                    p->position.data(),
+                    checkpoint != nullptr ? checkpointEvery : 0,
+                    checkpoint,
+                    context,
+                    p,
+                    watch != nullptr && (watch->look != nullptr || watch->stop != nullptr)
+                        ? watch
+                        : nullptr};
+  f.fixedLevels = fixedLevels;
+  f.firstCheckpoint = firstCheckpoint;
   if (kernel != EnumerationKernel::kPlain && RunEnumerationAvx2(f)) return;
   odometer::Run<PlainKernel>(f);
 }

@@ -98,4 +98,21 @@ void RunEnumeration(const EnumerationTables& t, EnumerationProgress* p,
                     EnumerationKernel kernel = EnumerationKernel::kAuto,
                     const EnumerationWatch* watch = nullptr);
 
+// The innermost wheels turn in nested loops; a part may hold at most the
+// wheels above them.
+inline int MostFixedLevels(const EnumerationTables& t) { return t.levels > 3 ? t.levels - 3 : 0; }
+
+// Runs one part of the odometer: from p->position (that combination
+// included) until the wheel below the first fixedLevels has run through,
+// those wheels staying where they stand (a prefix of them that is cut off
+// ends the part at once). The first checkpoint falls after firstCheckpoint
+// fitting combinations, the later ones every checkpointEvery. A stop leaves
+// p as RunEnumeration's does.
+// REQUIRES: 0 <= fixedLevels <= MostFixedLevels(t); firstCheckpoint >= 1
+// when checkpointEvery > 0.
+void RunEnumerationPart(const EnumerationTables& t, EnumerationProgress* p, int fixedLevels,
+                        std::int64_t checkpointEvery, std::int64_t firstCheckpoint,
+                        CheckpointFn checkpoint, void* context, EnumerationKernel kernel,
+                        const EnumerationWatch* watch);
+
 }  // namespace qor

@@ -17,6 +17,11 @@
 // t.fitLimit every completion fits, so the wheels there turn in the same
 // order adding NPVs only; each of their upper steps is still a step for the
 // watch, and checkpoints fall after the same counted combinations.
+//
+// A part of the odometer holds its first fixedLevels wheels where they
+// stand and ends when the wheel below them has run through (or at once,
+// when those wheels' prefix is cut off): one chunk of a run spread over
+// several workers.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +42,9 @@ struct Frame {
   void* context;
   EnumerationProgress* progress;  // handed to checkpoint
   const EnumerationWatch* watch;  // nullptr or one with a look function
+  int fixedLevels = 0;            // wheels held where they stand
+  // Fitting combinations until the first checkpoint (then checkpointEvery).
+  std::int64_t firstCheckpoint = 0;
 };
 
 // Shows the positions to the watch; true when the run is to stop there.
@@ -157,9 +165,10 @@ void RunNested(const Frame& f) {
            f.bestPosition,
            *f.bestNpv,
            *f.dataPointCount,
-           f.checkpointEvery > 0 ? f.checkpointEvery : INT64_MAX};
+           f.checkpointEvery > 0 ? f.firstCheckpoint : INT64_MAX};
   const int nb = t.budgets;
   const int top = t.levels - D;  // the first of the nested wheels
+  const int fixed = f.fixedLevels;  // REQUIRES: fixed <= top
   std::int32_t* pos = f.position;
 
   // Row j holds the partial sums of levels 0..j-1; row 0 is zero.
@@ -168,6 +177,21 @@ void RunNested(const Frame& f) {
 
   // One decrement per step of the upper wheels; never reaches 0 unwatched.
   std::int64_t untilWatch = f.watch != nullptr ? kWatchSteps : INT64_MAX;
+
+  // A start inside a block of combinations that is cut off at some level
+  // goes on with the wheels below that level at their highest, as when the
+  // block is reached in the course of a run; otherwise they would start the
+  // next block where the start left them.
+  {
+    typename K::Vector sum = K::Load(partialUse[0], nb);
+    for (int k = 0; k < t.levels; ++k) {
+      sum = K::Add(sum, t.use[k][pos[k] - 1], nb);
+      if (K::Over(sum, t.threshold[k], nb)) {
+        for (int m = k + 1 > fixed ? k + 1 : fixed; m < t.levels; ++m) pos[m] = t.alternatives[m];
+        break;
+      }
+    }
+  }
 
   int j = 0;
   for (;;) {
@@ -185,7 +209,7 @@ void RunNested(const Frame& f) {
         cut = true;
         break;
       }
-      if (j + 1 < top && t.fitTest && !K::Over(sum, t.fitLimit[j + 1], nb)) {
+      if (j + 1 < top && j + 1 >= fixed && t.fitTest && !K::Over(sum, t.fitLimit[j + 1], nb)) {
         // Every completion fits: the upper wheels below j turn on NPVs
         // alone, each of their steps still one step for the watch (this
         // one already counted), and the odometer goes on by advancing j.
@@ -215,14 +239,15 @@ void RunNested(const Frame& f) {
         FitNest<K, D>::Turn(st, top, partialNpv[top]);
       else
         Nest<K, D>::Turn(st, top, prefix, partialNpv[top]);
-      if (top == 0) break;
+      if (top == fixed) break;
       j = top - 1;
     }
-    // Advance at level j.
+    // Advance at level j; a held wheel ends the part instead.
+    if (j < fixed) break;
     for (;;) {
       if (--pos[j] >= 1) break;
       pos[j] = t.alternatives[j];
-      if (j == 0) goto done;
+      if (j == fixed) goto done;
       --j;
     }
   }

@@ -29,6 +29,8 @@ constexpr std::int32_t kHeuristicAutomatic = 4;
 // The most candidates the enumeration holds; beyond, TOTE searches exactly.
 constexpr std::int32_t kEnumeratedCandidates = 20;
 constexpr Word kTimeLimitWord("TIME");
+constexpr Word kThreadLimitWord("CORE");
+constexpr float kMostThreads = 256.0f;
 
 // incrementCount to the power n exceeds the heuristic's limit; computed in
 // 64 bits and stopped at the limit, so it never wraps.
@@ -65,6 +67,17 @@ bool ReadOptions(Session& s) {
         return false;
       }
       o.timeLimitSeconds = t.Number(k + 1);
+      ++k;
+      continue;
+    }
+    if (t.WordAt(k) == kThreadLimitWord) {
+      // "CORE n": a whole number of threads, 1..256.
+      const float n = k + 1 <= t.tokenCount && t.IsNumber(k + 1) ? t.Number(k + 1) : 0.0f;
+      if (!(n >= 1.0f && n <= kMostThreads) || static_cast<float>(static_cast<int>(n)) != n) {
+        ReportError(s, 0, 4);
+        return false;
+      }
+      o.threadLimit = static_cast<std::int32_t>(n);
       ++k;
       continue;
     }

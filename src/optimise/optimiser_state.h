@@ -21,6 +21,9 @@ struct OptimiserState {
   float combinationCount = 0.0f;
   // Seconds the exact search of TOTE may run ("TIME n"); 0 = until proved.
   float timeLimitSeconds = 0.0f;
+  // Most threads an optimisation may run on ("CORE n", 1..256; kept from one
+  // OPTI to the next); 0 = every core the process may use.
+  std::int32_t threadLimit = 0;
   std::int32_t optimisationFailed = 0;
 
   // Candidate tables.
