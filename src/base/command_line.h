@@ -19,7 +19,7 @@ inline constexpr int kCommandColumns = 72;  // columns 73-80 are the line's iden
 inline constexpr int kMaxTokens = 50;
 // The commands of the command table; the first words of the first three
 // are the names of the resources and change at run time (NAME RESO).
-inline constexpr int kCommandCount = 22;
+inline constexpr int kCommandCount = 23;
 inline constexpr int kResourceCommands = 3;
 inline constexpr std::int32_t kHandledByReader = 100;
 

@@ -16,6 +16,7 @@
 #include "report/csv_export.h"
 #include "report/input_listing.h"
 #include "report/problem_listing.h"
+#include "report/problem_writer.h"
 #include "report/report_to_file.h"
 #include "report/solution_report.h"
 #include "report/tab_export.h"
@@ -108,11 +109,13 @@ const std::array<CommandEntry, kTableEntries> kCommandTable = {{
     {Word("PROJ"), Word(), 1, kDataEntry, 1, &GoOn<EnterProjectData>, kLoop},
     {Word("READ"), Word("INPU"), 1, kCommandFiles, 1, &SwitchInput, kLoop},
     {Word("SEND"), Word("OUTP"), 1, kOutputRouting, 0, &GoOn<SendOutput>, kLoop},
-    // The group of 5 runs past the end of the table, which stops it at
-    // SHOW COMM: STAN takes the second words of the last three commands.
-    {Word("STAN"), Word("OPTI"), 5, kStandardOptions, 0, &GoOn<ReadStandardOptions>, kLoop},
+    // STAN takes the second words of itself and the two commands after it
+    // (STAN PERI is TIME PERI, STAN COMM is SHOW COMM); its group stops
+    // before WRIT PROB, so STAN PROB stays unrecognised.
+    {Word("STAN"), Word("OPTI"), 3, kStandardOptions, 0, &GoOn<ReadStandardOptions>, kLoop},
     {Word("TIME"), Word("PERI"), 1, kProblemDefinition, 2, &GoOn<DefineProblem>, kLoop},
     {Word("SHOW"), Word("COMM"), 1, kShowCommands, 0, &GoOn<ShowCommands>, kLoop},
+    {Word("WRIT"), Word("PROB"), 2, kWriteProblem, 0, &GoOn<WriteProblem>, kLoop},
     // The reader's own keywords.
     {Word("NPV"), Word(), 1, kReader, 0, &GoOn<SwitchNpvOption>, kReturn},
     {Word("SAVE"), Word(), 1, kReader, 0, &GoOn<SwitchSaveTranscript>, kReturn},

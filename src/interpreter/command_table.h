@@ -38,6 +38,7 @@ enum CommandType : std::int32_t {
   kStandardOptions = 12,
   kEchoSwitch = 13,
   kShowCommands = 14,
+  kWriteProblem = 15,
 };
 
 // After a keyword the reader carries out itself: return to the loop as a
