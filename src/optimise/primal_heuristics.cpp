@@ -43,7 +43,7 @@ bool LexGreater(const std::int32_t* a, const std::int32_t* b, int K) {
 // First incumbent: the heuristic's selection, improved by single switches.
 void ExactSearch::SeedIncumbent() {
   std::vector<std::int32_t> greedy;
-  if (SelectByHeuristic(o_, m_, &greedy) && static_cast<int>(greedy.size()) == K_) {
+  if (SelectByHeuristic(o_, mAll_, &greedy) && static_cast<int>(greedy.size()) == K_) {
     scratchChoice_[0] = 0;
     bool valid = true;
     for (int k = 0; k < K_; ++k) {

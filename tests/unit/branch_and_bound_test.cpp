@@ -10,6 +10,7 @@
 #include "../../bench/problem_generator.h"
 #include "optimise/branch_and_bound.h"
 #include "optimise/enumeration_core.h"
+#include "optimise/heuristic.h"
 #include "optimiser_fixture.h"
 
 namespace qor {
@@ -222,6 +223,36 @@ TEST(BranchAndBound, StoppedSearchReportsOnlyAFittingSelection) {
     EXPECT_EQ(total, r.bestNpv);
     EXPECT_GE(r.bound, r.bestNpv);
   }
+}
+
+// The first budget binds nothing and is left out of the bounds; the
+// heuristic that seeds the search must still judge every budget, or its
+// selection overfills the second one and the search starts with nothing.
+TEST(BranchAndBound, SeedsWithTheHeuristicOnEveryBudget) {
+  OptimiserState o;
+  o.candidateCount = 30;
+  const float npv[3] = {0, 5, 9}, cost[3] = {0, 2, 5};
+  for (int k = 1; k <= 30; ++k) {
+    o.candidateProject(k) = k;
+    o.candidateAlternatives(k) = 3;
+    for (int a = 1; a <= 3; ++a) {
+      o.Candidate(k, a, 0) = npv[a - 1] + 0.25f * static_cast<float>(k % 3);
+      o.Candidate(k, a, 1) = 1.0f;
+      o.Candidate(k, a, 2) = cost[a - 1];
+    }
+  }
+  o.slack(1) = 1e30f;
+  o.slack(2) = 60.0f;
+  std::vector<std::int32_t> greedy;
+  ASSERT_TRUE(SelectByHeuristic(o, 2, &greedy));
+  float greedyTotal;
+  ASSERT_TRUE(Fits(o, 2, greedy.data(), &greedyTotal));
+  std::atomic<int> stop{1};
+  ExactOptions options;
+  options.stop = &stop;
+  const ExactResult r = SolveExactly(o, 2, options);
+  ASSERT_TRUE(r.feasible);
+  EXPECT_GE(r.bestNpv, greedyTotal);
 }
 
 TEST(BranchAndBound, RefusesFiguresThatAreNotFinite) {
