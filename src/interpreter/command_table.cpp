@@ -14,12 +14,14 @@
 #include "problem/problem_definition.h"
 #include "problem/project_entry.h"
 #include "report/csv_export.h"
+#include "report/html_report.h"
 #include "report/input_listing.h"
 #include "report/problem_listing.h"
 #include "report/problem_writer.h"
 #include "report/report_to_file.h"
 #include "report/solution_report.h"
 #include "report/tab_export.h"
+#include "report/tidy_tables.h"
 
 namespace qor {
 namespace {
@@ -128,6 +130,8 @@ const std::array<CommandEntry, kTableEntries> kCommandTable = {{
     {Word("EXPO"), Word(), 1, kReader, 0, &ExportCsv, kNext},
     {Word("PMS"), Word(), 1, kReader, 0, &ExportNamedCsv, kNext},
     {Word("TAB"), Word(), 1, kReader, 0, &ExportTabbed, kNext},
+    {Word("TIDY"), Word(), 1, kReader, 0, &GoOn<WriteTidyTables>, kNext},
+    {Word("HTML"), Word(), 1, kReader, 0, &GoOn<WriteHtmlReport>, kNext},
 }};
 
 const CommandEntry& TableEntry(int i) {
