@@ -1,5 +1,7 @@
 #include "base/memory_env.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace qor {
@@ -17,8 +19,11 @@ class MemoryEnv::MemoryFile : public File {
     if (pos_ >= b.size()) return false;
     std::size_t end = b.find('\n', pos_);
     if (end == std::string::npos) end = b.size();
-    line->assign(b, pos_, end - pos_);
-    if (!line->empty() && line->back() == '\r') line->pop_back();
+    // As the real files read: a return before the newline is dropped, and
+    // the line is cut to the longest record.
+    std::size_t length = end - pos_;
+    if (length > 0 && b[end - 1] == '\r') --length;
+    line->assign(b, pos_, std::min(length, kMaxLineBytes));
     pos_ = end + 1;
     return true;
   }
