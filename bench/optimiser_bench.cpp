@@ -1,7 +1,8 @@
 // The optimiser's two methods on generated candidate tables: the total
 // enumeration over 20 candidates with 24 budgets (every combination fitting,
-// and about half of them cut off), and the heuristic on 400 candidates of 17
-// alternatives with 24 budgets that bind.
+// and about half of them cut off), on one thread and spread over workers,
+// and the heuristic on 400 candidates of 17 alternatives with 24 budgets
+// that bind.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "optimise/enumeration_core.h"
+#include "optimise/enumeration_parallel.h"
 #include "optimise/heuristic.h"
 #include "optimise/optimiser_state.h"
+#include "optimise/usable_cores.h"
 
 namespace qor {
 namespace {
@@ -19,17 +22,17 @@ namespace {
 constexpr int kBudgets = 24;
 
 // Candidates of the given number of alternatives (20 of 2 by default:
-// 1,048,576 combinations); tight makes one budget bind at about the median
-// of its totals.
+// 1,048,576 combinations), the first `more` of them with one alternative
+// more; tight makes one budget bind at about the median of its totals.
 std::unique_ptr<OptimiserState> EnumerationProblem(bool tight, int candidates = 20,
-                                                   int alternatives = 2) {
+                                                   int alternatives = 2, int more = 0) {
   auto o = std::make_unique<OptimiserState>();
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> npv(0.0f, 100.0f), use(0.0f, 10.0f);
   o->candidateCount = candidates;
   for (int k = 1; k <= candidates; ++k) {
-    o->candidateAlternatives(k) = alternatives;
-    for (int a = 1; a <= alternatives; ++a) {
+    o->candidateAlternatives(k) = alternatives + (k <= more ? 1 : 0);
+    for (int a = 1; a <= o->candidateAlternatives(k); ++a) {
       o->Candidate(k, a, 0) = npv(rng);
       for (int i = 1; i <= kBudgets; ++i) o->Candidate(k, a, i) = use(rng);
     }
@@ -38,8 +41,8 @@ std::unique_ptr<OptimiserState> EnumerationProblem(bool tight, int candidates = 
   if (tight) {
     float mean = 0.0f;
     for (int k = 1; k <= candidates; ++k)
-      for (int a = 1; a <= alternatives; ++a)
-        mean += o->Candidate(k, a, 7) / static_cast<float>(alternatives);
+      for (int a = 1; a <= o->candidateAlternatives(k); ++a)
+        mean += o->Candidate(k, a, 7) / static_cast<float>(o->candidateAlternatives(k));
     o->slack(7) = mean;
   }
   return o;
@@ -98,6 +101,57 @@ BENCHMARK(BM_EnumerationAllFitWatched)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnumerationAllFit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnumerationHalfCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnumerationAllFitPlain)->Unit(benchmark::kMillisecond);
+
+// 13 candidates of 3 alternatives and 7 of 2 (204,073,344 combinations),
+// one budget binding, spread over state.range(0) workers (0: every usable
+// core); on one worker it runs on the calling thread.
+void BM_EnumerationLarge(benchmark::State& state) {
+  auto o = EnumerationProblem(true, 20, 2, 13);
+  auto t = std::make_unique<EnumerationTables>();
+  BuildEnumerationTables(*o, kBudgets, t.get());
+  EnumerationRun run;
+  run.threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : UsableCores();
+  std::int64_t fitting = 0;
+  for (auto _ : state) {
+    EnumerationProgress p = FreshProgress(*t);
+    RunEnumerationOn(*t, &p, run);
+    fitting = p.dataPointCount;
+    benchmark::DoNotOptimize(p.bestNpv);
+  }
+  const double combinations = 204073344.0;
+  state.counters["threads"] = run.threads;
+  state.counters["combinations/s"] = benchmark::Counter(
+      combinations * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fitting share"] = static_cast<double>(fitting) / combinations;
+}
+BENCHMARK(BM_EnumerationLarge)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Around the size below which a run stays on the calling thread: 20
+// candidates of 2 alternatives, state.range(0) of them with 3 (1,048,576 to
+// 11,943,936 combinations), on one thread and on every core, forced onto the
+// workers.
+void BM_EnumerationSmall(benchmark::State& state) {
+  const int more = static_cast<int>(state.range(0));
+  auto o = EnumerationProblem(true, 20, 2, more);
+  auto t = std::make_unique<EnumerationTables>();
+  BuildEnumerationTables(*o, kBudgets, t.get());
+  EnumerationRun run;
+  run.threads = state.range(1) > 0 ? UsableCores() : 1;
+  run.parallelFrom = 0.0;
+  for (auto _ : state) {
+    EnumerationProgress p = FreshProgress(*t);
+    RunEnumerationOn(*t, &p, run);
+    benchmark::DoNotOptimize(p.bestNpv);
+  }
+  double combinations = 1.0;
+  for (int k = 1; k <= 20; ++k) combinations *= o->candidateAlternatives(k);
+  state.counters["combinations"] = combinations;
+  state.counters["threads"] = run.threads;
+}
+BENCHMARK(BM_EnumerationSmall)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 6}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Road-like candidates: alternative 1 does nothing, the others cost more
 // and return less per unit as they grow, starting in different periods.

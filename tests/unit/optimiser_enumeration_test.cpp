@@ -232,6 +232,32 @@ TEST_F(EnumerationRecovery, WritesACheckpointEveryMillionFittingCombinations) {
   EXPECT_TRUE(Shows("DATA POINTS CHECKED =     2500000 OUT OF        2500000."));
 }
 
+TEST_F(EnumerationRecovery, SameLinesAndCheckpointOnAnyNumberOfCores) {
+  std::string lines;
+  Checkpoint first;
+  for (int limit : {1, 2, 3, 8}) {
+    env.SetFile("RCV.$$$", "");
+    ASSERT_TRUE(s->channels.Open(kRecoveryChannel, "RCV.$$$", OpenStatus::kReuse));
+    env.ClearOutput();
+    s->problem.solution.selectedAlternative.Fill(0);
+    s->optimiser.recoveryMode = 1;
+    s->optimiser.threadLimit = limit;
+    EnumerateSelections(*s);
+    const Checkpoint c = FileCheckpoint();
+    if (limit == 1) {
+      lines = env.output();
+      first = c;
+      EXPECT_EQ(c.dataPointCount, 2000000);
+      continue;
+    }
+    EXPECT_EQ(env.output(), lines) << limit;
+    EXPECT_EQ(c.dataPointCount, first.dataPointCount) << limit;
+    EXPECT_EQ(c.bestNpv, first.bestNpv) << limit;
+    EXPECT_EQ(c.bestPosition, first.bestPosition) << limit;
+    EXPECT_EQ(c.position, first.position) << limit;
+  }
+}
+
 TEST_F(EnumerationRecovery, NoCheckpointWithoutRecovery) {
   s->optimiser.recoveryMode = 0;
   EnumerateSelections(*s);
