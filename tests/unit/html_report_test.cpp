@@ -4,7 +4,6 @@
 // binding budgets.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "programme_fixture.h"
@@ -74,7 +73,12 @@ TEST_F(HtmlReportTest, NothingRunsAndNothingIsFetched) {
                              "<iframe", "<object", "<embed", "<img"}) {
     EXPECT_EQ(page.find(banned), std::string::npos) << banned;
   }
-  EXPECT_FALSE(std::regex_search(page, std::regex(" on[a-z]+=")));
+  // No event handler attribute (" onload=", " onclick=", ...).
+  for (std::size_t at = page.find(" on"); at != std::string::npos; at = page.find(" on", at + 1)) {
+    std::size_t end = at + 3;
+    while (end < page.size() && page[end] >= 'a' && page[end] <= 'z') ++end;
+    EXPECT_FALSE(end > at + 3 && end < page.size() && page[end] == '=') << page.substr(at, 20);
+  }
   // Every line is UTF-8 without control characters.
   std::size_t start = 0;
   for (std::size_t end = page.find('\n'); end != std::string::npos;
