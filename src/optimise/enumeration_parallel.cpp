@@ -13,13 +13,14 @@
 namespace qor {
 namespace {
 
-// Chunks of at most about 2^20 combinations (a few milliseconds at the
-// slowest rate of the odometer), at least 16 per worker so that uneven
-// cut-offs even out, never below 2^12 combinations, and at most 2^16 of
-// them so that their results stay small.
-constexpr double kChunkCombinations = 1048576.0;
+// Chunks of at most about 2^18 combinations (a millisecond at the slowest
+// rate of the odometer, so that the last ones end together and a stop is
+// quick), at least 64 per worker so that uneven cut-offs even out, never
+// below 2^12 combinations, and at most 2^16 of them so that their results
+// stay small.
+constexpr double kChunkCombinations = 262144.0;
 constexpr double kLeastChunkCombinations = 4096.0;
-constexpr double kChunksPerWorker = 16.0;
+constexpr double kChunksPerWorker = 64.0;
 constexpr double kMostChunks = 65536.0;
 
 bool SamePosition(const EnumerationTables& t, const std::int32_t* a, const std::int32_t* b) {
