@@ -1,7 +1,8 @@
 // The exact method on generated problems: road-shaped ones must be proved
 // within 10 s, tight uncorrelated ones must come within 0.5 % of the bound
 // within 60 s (BB_SECONDS shortens that for a quick run). Each case runs
-// once; the counters show the figures per problem. BB_NODES stops every
+// once; the counters show the figures per problem. BB_THREADS sets the
+// number of worker threads (8 unless told). BB_NODES stops every
 // search after that many nodes instead of at a time limit, so two builds
 // can be compared node for node.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -45,9 +47,18 @@ void StopAtNodeLimit(void* context, const ExactProgress& progress) {
   if (progress.nodes >= l->limit) l->stop.store(1, std::memory_order_relaxed);
 }
 
+// BB_PROGRESS: the search's progress on standard error every second.
+void ShowProgress(void*, const ExactProgress& p) {
+  std::fprintf(stderr, "%7.1f s %10lld nodes  best %.3f  bound %.3f  gap %.4f %%  %.0f MB\n",
+               p.seconds, p.nodes, static_cast<double>(p.bestNpv), p.bound,
+               100.0 * (p.bound - p.bestNpv) / p.bestNpv, PeakMegabytes());
+}
+
 void Solve(benchmark::State& state, const bench::GeneratedProblem& g, double seconds) {
   ExactOptions options;
   options.timeLimitSeconds = seconds;
+  const char* threads = std::getenv("BB_THREADS");
+  options.threads = threads != nullptr ? std::atoi(threads) : 8;
   const char* nodes = std::getenv("BB_NODES");
   NodeLimit limit{nodes != nullptr ? std::atoll(nodes) : 0};
   if (limit.limit > 0) {
@@ -56,6 +67,10 @@ void Solve(benchmark::State& state, const bench::GeneratedProblem& g, double sec
     options.progress = &StopAtNodeLimit;
     options.context = &limit;
     options.progressSeconds = 0.0;
+  }
+  if (std::getenv("BB_PROGRESS") != nullptr && limit.limit == 0) {
+    options.progress = &ShowProgress;
+    options.progressSeconds = 1.0;
   }
   ExactResult r;
   double elapsed = 0.0;
@@ -74,6 +89,7 @@ void Solve(benchmark::State& state, const bench::GeneratedProblem& g, double sec
   state.counters["heur_below_pct"] =
       r.feasible ? 100.0 * (r.bestNpv - heuristic) / r.bestNpv : 0.0;
   state.counters["seconds"] = elapsed;
+  state.counters["threads"] = options.threads;
   state.counters["peak_MB"] = PeakMegabytes();
 }
 

@@ -11,6 +11,8 @@
 #include "base/session.h"
 #include "optimise/exact_search_state.h"
 #include "optimise/optimiser_state.h"
+#include "optimise/search_rounds.h"
+#include "optimise/usable_cores.h"
 #include "problem/problem_data.h"
 #include "problem/project_store.h"
 
@@ -54,77 +56,34 @@ void ShowProgress(void* context, const ExactProgress& p) {
 
 }  // namespace
 
-// The highest total a selection not yet searched can have in binary32,
-// as the search enters depth d: the node's own bound from its parent and
-// every unexplored sibling on the way down, each with its node's allowance.
+// The highest total a selection not yet searched in this task can have in
+// binary32, as the search enters depth d: the node's own bound from its
+// parent and every unexplored sibling on the way down, each with its
+// node's allowance.
 double ExactSearch::OpenBound(int d) const {
-  double bound = nodeBound_[d] + (d > 0 ? errAt_[d - 1] : errNpv_);
+  double bound = nodeBound_[d] + (d > 0 ? errAt_[d - 1] : baseErr_);
   for (int j = 0; j < d; ++j) bound = std::max(bound, nextSibling_[j] + errAt_[j]);
-  return std::min(bound, rootBound_);
+  return bound;
 }
 
 bool ExactSearch::CheckStop(int d) {
   if (stopped_) return true;
-  const bool interrupted =
-      options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed) != 0;
-  const auto now = Clock::now();
-  const double seconds = std::chrono::duration<double>(now - start_).count();
-  if (interrupted || (options_.timeLimitSeconds > 0.0 && seconds >= options_.timeLimitSeconds)) {
-    stopped_ = true;
-    stopBound_ = std::max(OpenBound(d), deferredTop_);
-    return true;
+  control_->nodes.fetch_add(1, std::memory_order_relaxed);
+  bool stop = control_->halt.load(std::memory_order_relaxed) ||
+              (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed) != 0);
+  if (!stop && options_.timeLimitSeconds > 0.0) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - control_->start).count();
+    stop = seconds >= options_.timeLimitSeconds;
   }
-  if (options_.progress != nullptr && now >= nextProgress_) {
-    nextProgress_ = now + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(options_.progressSeconds));
-    ExactProgress p;
-    p.nodes = nodes_;
-    p.haveBest = haveBest_;
-    p.bestNpv = best_;
-    p.bound = std::max(std::max(OpenBound(d), deferredTop_),
-                       haveBest_ ? static_cast<double>(best_) : -kInf);
-    p.seconds = seconds;
-    options_.progress(options_.context, p);
-  }
-  return false;
-}
-
-ExactResult ExactSearch::Run() {
-  ExactResult r;
-  if (K_ == 0) {
-    r.feasible = r.proved = true;
-    return r;
-  }
-  if (!Prepare()) {
-    r.finite = false;
-    return r;
-  }
-  start_ = Clock::now();
-  nextProgress_ = start_ + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(options_.progressSeconds));
-
-  SeedIncumbent();
-  StartRelaxation();
-  SearchInPasses();
-
-  r.nodes = nodes_;
-  r.proved = !stopped_;
-  r.feasible = haveBest_;
-  if (haveBest_) {
-    r.bestNpv = best_;
-    std::copy(bestChoice_.begin(), bestChoice_.end(), r.choice.begin());
-  }
-  if (r.proved) {
-    r.bound = haveBest_ ? best_ : -kInf;
-  } else {
-    r.bound = std::max(stopBound_, haveBest_ ? static_cast<double>(best_) : -kInf);
-  }
-  return r;
+  if (!stop) return false;
+  stopped_ = true;
+  control_->halt.store(true, std::memory_order_relaxed);
+  stopBound_ = OpenBound(d);
+  return true;
 }
 
 ExactResult SolveExactly(const OptimiserState& o, int budgets, const ExactOptions& options) {
-  ExactSearch search(o, std::clamp(budgets, 1, kMaxBudgets), options);
-  return search.Run();
+  return SearchInRounds(o, std::clamp(budgets, 1, kMaxBudgets), options);
 }
 
 void RecordExactResult(Session& s, const ExactResult& r) {
@@ -161,6 +120,7 @@ void ExactSelection(Session& s, double timeLimitSeconds) {
   ExactOptions options;
   options.timeLimitSeconds = timeLimitSeconds;
   options.stop = &env.signals().stop();
+  options.threads = OptimiserThreads(s.optimiser.threadLimit);
   if (env.ErrorIsTerminal()) {
     options.progress = &ShowProgress;
     options.context = &line;

@@ -1,5 +1,5 @@
 // The exact method for more candidates than the total enumeration holds: a
-// depth-first branch and bound on the candidate tables that chooses exactly
+// branch and bound on the candidate tables that chooses exactly
 // what the enumeration would choose if it could run.
 //
 // What "exactly" means: the total NPV of a selection is the binary32 sum of
@@ -13,11 +13,11 @@
 // How: every node is bounded by the Lagrangian dual of the multiple-choice
 // knapsack relaxation at the multipliers of its exact LP relaxation
 // (mckp_lp.h, warm-started from the parent's basis); the bound then fixes
-// alternatives by reduced cost. The search is depth first, branching on
-// the candidate the LP splits (near the root, the one whose children's LPs
-// fall furthest), in passes of falling thresholds: a pass leaves out the
-// nodes bounded below its threshold, so the first passes find the best
-// selections quickly. Where a node can only tie with the incumbent, only
+// alternatives by reduced cost. It branches on the candidate the LP splits
+// (near the root, the one whose children's LPs fall furthest) and takes
+// the open node of highest bound first, diving from it to a leaf, on
+// every worker thread (search_rounds.h); so the bound it reports falls as
+// the search goes. Where a node can only tie with the incumbent, only
 // selections the enumeration visits earlier are searched; where every
 // binary32 sum is exact, identical candidates are kept in the order the
 // enumeration's first optimum has them. The bounds work in double on
@@ -31,6 +31,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "optimise/optimiser_state.h"
@@ -56,6 +57,12 @@ struct ExactOptions {
   ExactProgressFn progress = nullptr;  // called about every progressSeconds
   void* context = nullptr;
   double progressSeconds = 0.25;
+  // Worker threads; the programme and the node count of a proof are the
+  // same for any number.
+  int threads = 1;
+  // The open nodes may hold this much memory; beyond it the search makes
+  // no more and takes its nodes depth first.
+  std::size_t openNodeBytes = std::size_t{512} << 20;
 };
 
 struct ExactResult {
@@ -84,7 +91,8 @@ ExactResult SolveExactly(const OptimiserState& o, int budgets, const ExactOption
 // otherwise) and writes its one closing line to the terminal.
 void RecordExactResult(Session& s, const ExactResult& r);
 
-// The OPTI path: searches the session's candidate tables with progress on
+// The OPTI path: searches the session's candidate tables on as many
+// threads as the thread limit (CORE) allows, with progress on
 // standard error (when that is a terminal), stops on Ctrl-C (or a signal
 // that ends the run) or after timeLimitSeconds (0: no limit), then records
 // and reports. Sets

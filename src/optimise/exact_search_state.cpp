@@ -88,6 +88,8 @@ bool ExactSearch::Prepare() {
   npvLeast_.assign(K_, 0.0);
   argmax_.assign(K_, 0);
   minUse_.assign(static_cast<std::size_t>(K_) * m_, 0.0);
+  spread_.assign(static_cast<std::size_t>(K_) * m_, 0.0);
+  minUseMask_.assign(K_, 0);
   bestChoice_.assign(K_ + 1, 0);
   scratchChoice_.assign(K_ + 1, 0);
   lp_ = std::make_unique<MckpLp>(K_, m_, kAlt, count_.data(), p_.data(), w_.data(), cap_.data());
@@ -142,6 +144,51 @@ bool ExactSearch::Restrict(int d, int k, std::uint32_t mask, bool* changed) {
 void ExactSearch::Remove(int k, int a) {
   trail_.push_back({k, allowed_[k], fixed_[k]});
   allowed_[k] &= ~(1u << a);
+}
+
+// Sets the allowed alternatives, the fixed sums at depth 0 and the basis
+// of depth 0 to a snapshot's (the root's when parent is null).
+void ExactSearch::Restore(const NodeSnapshot* parent) {
+  trail_.clear();
+  std::fill(fixedUse_.begin(), fixedUse_.begin() + m_, 0.0);
+  fixedNpv_[0] = 0.0;
+  freeCount_ = 0;
+  for (int k = 0; k < K_; ++k) {
+    const int a = parent != nullptr ? parent->fixed[k] : NodeSnapshot::kFree;
+    if (a == NodeSnapshot::kFree) {
+      allowed_[k] = (1u << count_[k]) - 1u;
+      fixed_[k] = -1;
+      ++freeCount_;
+      continue;
+    }
+    allowed_[k] = 1u << a;
+    fixed_[k] = a;
+    const double* wa = W(k, a);
+    for (int i = 0; i < m_; ++i) fixedUse_[i] += wa[i];
+    fixedNpv_[0] += P(k, a);
+  }
+  if (parent == nullptr) return;
+  for (std::uint32_t v : parent->free) allowed_[v >> 17] = v & 0x1FFFFu;
+  LpBasis& basis = basis_[0];
+  basis.key.assign(parent->keys.begin(), parent->keys.end());
+  basis.slot.assign(parent->slots.begin(), parent->slots.end());
+  basis.rhs.clear();  // the solve computes it from the keys
+}
+
+std::shared_ptr<const NodeSnapshot> ExactSearch::Snapshot(int d) const {
+  auto s = std::make_shared<NodeSnapshot>();
+  s->depth = depthBase_ + d;
+  s->err = errAt_[d];
+  s->fixed.resize(K_);
+  s->free.reserve(freeCount_);
+  for (int k = 0; k < K_; ++k) {
+    s->fixed[k] = fixed_[k] >= 0 ? static_cast<std::uint8_t>(fixed_[k]) : NodeSnapshot::kFree;
+    if (fixed_[k] < 0) s->free.push_back(static_cast<std::uint32_t>(k) << 17 | allowed_[k]);
+  }
+  const LpBasis& basis = basis_[d];
+  s->keys.assign(basis.key.begin(), basis.key.end());
+  s->slots.assign(basis.slot.begin(), basis.slot.end());
+  return s;
 }
 
 // The fixed sums live per depth, so undoing only restores the masks.

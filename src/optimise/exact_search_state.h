@@ -4,13 +4,20 @@
 // the incumbent. Internal to the exact method (branch_and_bound.h is its
 // interface).
 //
+// One ExactSearch is one worker: search_rounds.cpp gives each worker the
+// open nodes of a round one at a time (RunTask), with the incumbent as the
+// round began, and collects the nodes, the selections and the counts each
+// task leaves. A task's work depends only on its node and that incumbent,
+// so the search does the same work on any number of threads.
+//
 // The member functions are defined by job, each in its own file, named
 // beside their declarations below: the problem and the trail, the
 // Lagrangian bound, propagation and fixing, the primal heuristics, the
-// tree search, and the driver in branch_and_bound.cpp.
+// tree search, and the limits in branch_and_bound.cpp.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -20,16 +27,66 @@
 
 #include "optimise/branch_and_bound.h"
 #include "optimise/mckp_lp.h"
+#include "optimise/open_nodes.h"
 #include "optimise/optimiser_state.h"
 
 namespace qor {
 
+// The best selection found: the highest binary32 total, and among equal
+// totals the one the enumeration visits first.
+struct Incumbent {
+  bool have = false;
+  float best = 0.0f;
+  std::vector<std::int32_t> choice;  // 1-based alternatives at 1..K
+
+  // Takes (total, choice) when it comes before the incumbent in that order;
+  // true when it did. REQUIRES: choice fits every budget in binary32.
+  bool Take(float total, const std::int32_t* choice, int K);
+};
+
+// What the workers share while a round runs.
+struct SearchControl {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start;
+  std::atomic<bool> halt{false};     // a worker or the driver saw a stop
+  std::atomic<long long> nodes{0};   // searched in this round so far
+};
+
+// What one task leaves.
+struct TaskOutput {
+  bool started = false;
+  long long nodes = 0;
+  // The nodes it left open, in the order made.
+  std::vector<OpenNode> children;
+  // Its selection when better than the round's incumbent.
+  bool improved = false;
+  float best = 0.0f;
+  std::vector<std::int32_t> choice;
+  // Stopped before its end: no selection left in it totals more than stopTop.
+  bool stopped = false;
+  double stopTop = -std::numeric_limits<double>::infinity();
+  // The bound of the task's own node with its allowance (-inf when cut off
+  // before one was made).
+  double nodeTop = -std::numeric_limits<double>::infinity();
+};
+
 class ExactSearch {
  public:
-  ExactSearch(const OptimiserState& o, int m, const ExactOptions& options)
-      : o_(o), K_(o.candidateCount), mAll_(m), options_(options) {}
+  ExactSearch(const OptimiserState& o, int m, const ExactOptions& options,
+              SearchControl* control)
+      : o_(o), K_(o.candidateCount), mAll_(m), options_(options), control_(control) {}
 
-  ExactResult Run();
+  // Builds the problem in double; false when a figure or a slack is not a
+  // finite number.
+  bool Prepare();
+  // The first incumbent: the heuristic's selection, improved.
+  void SeedIncumbent();
+  Incumbent incumbent() const;
+  void SetIncumbent(const Incumbent& incumbent);
+  // Searches the subtree of node: depth first to its end when dive is
+  // false; else it follows the best child down and leaves the others in
+  // out->children.
+  void RunTask(const OpenNode& node, bool dive, TaskOutput* out);
 
  private:
   static constexpr int kAlt = kMaxAlternatives;
@@ -48,24 +105,17 @@ class ExactSearch {
 
   double* W(int k, int a) { return &w_[(static_cast<std::size_t>(k) * kAlt + a) * m_]; }
   double P(int k, int a) const { return p_[static_cast<std::size_t>(k) * kAlt + a]; }
-  // No selection of a node with this bound totals as much as the
-  // incumbent, or the bound is below this pass's threshold (the node is
-  // left for a later pass).
-  bool Prunes(double bound, double err) {
-    if (haveBest_ && bound + err < best_) return true;
-    if (!(bound < threshold_)) return false;
-    deferred_ = std::max(deferred_, bound);
-    deferredTop_ = std::max(deferredTop_, bound + err);
-    return true;
-  }
+  // No selection of a node with this bound totals as much as the incumbent.
+  bool Prunes(double bound, double err) const { return haveBest_ && bound + err < best_; }
   // None totals more: only an equal total that the enumeration visits
   // before the incumbent could still replace it.
   bool NoBetter(double bound, double err) const { return haveBest_ && bound + err < bestNextUp_; }
 
-  // exact_search_state.cpp: the problem in double, and the trail that
-  // undoes a node's changes to the allowed alternatives.
-  bool Prepare();
+  // exact_search_state.cpp: the problem in double, the trail that undoes a
+  // node's changes to the allowed alternatives, and a node's snapshot.
   void LinkIdenticalCandidates();
+  void Restore(const NodeSnapshot* parent);
+  std::shared_ptr<const NodeSnapshot> Snapshot(int d) const;
   void Fix(int d, int k, int a);
   bool Restrict(int d, int k, std::uint32_t mask, bool* changed);
   void Remove(int k, int a);
@@ -82,19 +132,18 @@ class ExactSearch {
   bool ReducedCostFix(int d, double bound);
 
   // primal_heuristics.cpp
-  void SeedIncumbent();
   void TrySelection(const std::int32_t* choice);
   void TryLagrangianSelection();
   void ImproveBySwitches();
   void RepairLagrangianSelection();
 
   // tree_search.cpp
-  void SearchInPasses();
   void Search(int d);
+  void LeaveOpen(int d, int k, const Child* children, int n);
   double ChildBound(int d, int k, int a);
   int StrongBranch(int d, double bound, int* k, Child* children);
 
-  // branch_and_bound.cpp: the limits, the stop and the progress reports.
+  // branch_and_bound.cpp: the limits and the stop.
   bool CheckStop(int d);
   double OpenBound(int d) const;
 
@@ -105,6 +154,7 @@ class ExactSearch {
   int m_ = 0;
   std::vector<int> rows_;
   const ExactOptions& options_;
+  SearchControl* const control_;
 
   // The problem in double: NPV p_[k*17+a], use w_[(k*17+a)*m+i], and the
   // capacities: slack widened by the largest rounding of a use sum.
@@ -136,7 +186,11 @@ class ExactSearch {
   std::vector<double> rp_, bestRp_, npvLargest_, npvLeast_;
   double lastError_ = 0.0;
   std::vector<int> argmax_;
-  std::vector<double> minUse_;  // K*m scratch of Propagate
+  // Per candidate for Propagate: the least use of its allowed alternatives
+  // and the most any of them uses above that, per row, as of the mask
+  // minUseMask_[k] (0: not yet made).
+  std::vector<double> minUse_, spread_;
+  std::vector<std::uint32_t> minUseMask_;
   // When every binary32 sum is exact, candidates with identical figures
   // can trade their alternatives without changing any total, and the
   // enumeration's first optimum gives the earlier of them alternatives at
@@ -152,21 +206,15 @@ class ExactSearch {
   double bestNextUp_ = 0.0;  // the binary32 number after best_
   std::vector<std::int32_t> bestChoice_, scratchChoice_;
 
+  // The task in hand: its nodes so far, where its node lies in the tree
+  // and the allowance it inherits, whether it dives, where it leaves nodes.
   long long nodes_ = 0;
+  int depthBase_ = 0;
+  double baseErr_ = 0.0;
+  bool dive_ = false;
+  TaskOutput* out_ = nullptr;
   bool stopped_ = false;
   double stopBound_ = -kInf;
-  // The root's bound with the binary32 allowance: it holds for every
-  // selection, also before the search has left the root.
-  double rootBound_ = kInf;
-  // The search runs in passes of falling thresholds: a pass explores only
-  // nodes bounded at or above threshold_ and keeps the highest bound it
-  // left out, so the early passes find the best selections with little
-  // work and the reduced-cost fixing of every pass is as strong as an
-  // incumbent at the threshold would make it.
-  double threshold_ = -kInf;
-  double deferred_ = -kInf;
-  double deferredTop_ = -kInf;  // the same with the binary32 allowance
-  Clock::time_point start_, nextProgress_;
 };
 
 }  // namespace qor

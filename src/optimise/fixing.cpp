@@ -26,10 +26,20 @@ bool ExactSearch::Propagate(int d, bool* changed) {
     for (int k = 0; k < K_; ++k) {
       if (fixed_[k] >= 0) continue;
       double* mn = &minUse_[static_cast<std::size_t>(k) * m_];
-      for (int i = 0; i < m_; ++i) mn[i] = kInf;
-      for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
-        const double* wa = W(k, __builtin_ctz(bits));
-        for (int i = 0; i < m_; ++i) mn[i] = std::min(mn[i], wa[i]);
+      if (minUseMask_[k] != allowed_[k]) {
+        // The least use and the widest spread above it depend only on the
+        // allowed alternatives: kept until those change.
+        double* spread = &spread_[static_cast<std::size_t>(k) * m_];
+        for (int i = 0; i < m_; ++i) mn[i] = kInf, spread[i] = -kInf;
+        for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+          const double* wa = W(k, __builtin_ctz(bits));
+          for (int i = 0; i < m_; ++i) mn[i] = std::min(mn[i], wa[i]);
+        }
+        for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+          const double* wa = W(k, __builtin_ctz(bits));
+          for (int i = 0; i < m_; ++i) spread[i] = std::max(spread[i], wa[i] - mn[i]);
+        }
+        minUseMask_[k] = allowed_[k];
       }
       for (int i = 0; i < m_; ++i) residual[i] -= mn[i];
     }
@@ -39,7 +49,11 @@ bool ExactSearch::Propagate(int d, bool* changed) {
     for (int k = 0; k < K_; ++k) {
       if (fixed_[k] >= 0) continue;
       const double* mn = &minUse_[static_cast<std::size_t>(k) * m_];
-      for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+      const double* spread = &spread_[static_cast<std::size_t>(k) * m_];
+      bool room = true;
+      for (int i = 0; i < m_ && room; ++i) room = !(spread[i] > residual[i]);
+      // With room for the widest, every alternative fits.
+      for (std::uint32_t bits = room ? 0u : allowed_[k]; bits != 0; bits &= bits - 1) {
         const int a = __builtin_ctz(bits);
         const double* wa = W(k, a);
         for (int i = 0; i < m_; ++i) {

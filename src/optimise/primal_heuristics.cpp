@@ -40,6 +40,29 @@ bool LexGreater(const std::int32_t* a, const std::int32_t* b, int K) {
 
 }  // namespace
 
+bool Incumbent::Take(float total, const std::int32_t* c, int K) {
+  if (have && !(total > best || (total == best && LexGreater(c, choice.data(), K)))) return false;
+  have = true;
+  best = total;
+  choice.assign(c, c + K + 1);
+  return true;
+}
+
+Incumbent ExactSearch::incumbent() const {
+  Incumbent i;
+  i.have = haveBest_;
+  i.best = best_;
+  i.choice = bestChoice_;
+  return i;
+}
+
+void ExactSearch::SetIncumbent(const Incumbent& i) {
+  haveBest_ = i.have;
+  best_ = i.best;
+  bestNextUp_ = std::nextafter(i.best, std::numeric_limits<float>::infinity());
+  if (i.have) std::copy(i.choice.begin(), i.choice.end(), bestChoice_.begin());
+}
+
 // First incumbent: the heuristic's selection, improved by single switches.
 void ExactSearch::SeedIncumbent() {
   std::vector<std::int32_t> greedy;

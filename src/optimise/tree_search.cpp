@@ -1,4 +1,6 @@
-// The depth-first search of the tree and its passes of falling thresholds.
+// The search of one subtree: each node bounded, narrowed and split, its
+// children searched depth first or, when diving, the best of them followed
+// and the others left open.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -14,32 +16,25 @@ constexpr int kStrongBranchDepth = 4;
 
 }  // namespace
 
-// The root's bound sets the first threshold; each later pass lowers it by a
-// step that doubles, and at least to the highest bound the last pass left
-// out. The search ends when a pass leaves out nothing that could matter, or
-// on a stop.
-void ExactSearch::SearchInPasses() {
-  double root = -kInf;
-  bool changed = false;
-  if (Propagate(0, &changed)) root = Bound(0, 100000);
-  Undo(0);
-  rootBound_ = root + errNpv_;
-  double step = std::max(1e-4 * std::fabs(root), 4.0 * errNpv_);
-  double threshold = root - step;
-  for (;;) {
-    if (!std::isfinite(threshold) || (haveBest_ && threshold <= best_ - errNpv_))
-      threshold = -kInf;
-    threshold_ = threshold;
-    deferred_ = deferredTop_ = -kInf;
-    std::fill(fixedUse_.begin(), fixedUse_.begin() + m_, 0.0);
-    fixedNpv_[0] = 0.0;
-    nodeBound_[0] = kInf;
-    Search(0);
-    if (stopped_ || deferred_ == -kInf) break;
-    if (haveBest_ && deferredTop_ < best_) break;  // all left out are worse
-    step *= 2.0;
-    threshold = std::min(threshold - step, deferred_);
-  }
+// A task: the node's parent restored at depth 0, the node's own choice
+// fixed on top, and its subtree searched.
+void ExactSearch::RunTask(const OpenNode& node, bool dive, TaskOutput* out) {
+  out_ = out;
+  dive_ = dive;
+  nodes_ = 0;
+  stopped_ = false;
+  stopBound_ = -kInf;
+  const NodeSnapshot* parent = node.parent.get();
+  Restore(parent);
+  if (parent == nullptr) StartRelaxation();  // from the round's incumbent
+  depthBase_ = parent != nullptr ? parent->depth + 1 : 0;
+  baseErr_ = parent != nullptr ? parent->err : errNpv_;
+  nodeBound_[0] = node.bound;
+  if (node.k >= 0) Fix(0, node.k, node.a);
+  Search(0);
+  out->nodes = nodes_;
+  out->stopped = stopped_;
+  out->stopTop = stopBound_;
 }
 
 // One node at depth d: the fixed sums at depth d already hold the
@@ -47,24 +42,28 @@ void ExactSearch::SearchInPasses() {
 void ExactSearch::Search(int d) {
   ++nodes_;
   nextSibling_[d] = -kInf;
-  if (CheckStop(d)) return;
+  const int depth = depthBase_ + d;
+  // The root is stopped only once it has a bound, which every stop reports.
+  if (depth > 0 && CheckStop(d)) return;
   const std::size_t mark = trail_.size();
   bool changed = false;
   double bound = nodeBound_[d];
-  errAt_[d] = d > 0 ? errAt_[d - 1] : errNpv_;
+  errAt_[d] = d > 0 ? errAt_[d - 1] : baseErr_;
   if (NoBetter(bound, errAt_[d]) && RestrictToEarlierTies(d) < 0) return Undo(mark);
   bool first = true;
   for (;;) {
     if (!Propagate(d, &changed)) return Undo(mark);
-    bound = Bound(d, d == 0 ? 100000 : 2000);
+    bound = Bound(d, depth == 0 ? 100000 : 2000);
     errAt_[d] = std::min(errAt_[d], lastError_);
     nodeBound_[d] = std::min(nodeBound_[d], bound);
+    if (d == 0) out_->nodeTop = nodeBound_[0] + errAt_[0];
+    if (depth == 0 && first && CheckStop(d)) return Undo(mark);
     // A bound below the least total the node's selections can have proves
     // that none of them fits.
     if (Prunes(bound, errAt_[d]) || !(bound + errNpv_ >= lowestTotal_)) return Undo(mark);
     TryLagrangianSelection();
     // The repair costs some hundred evaluations: at the root and now and then.
-    if (first && (d == 0 || nodes_ % 32 == 0)) RepairLagrangianSelection();
+    if (first && (depth == 0 || nodes_ % 32 == 0)) RepairLagrangianSelection();
     first = false;
     if (Prunes(bound, errAt_[d])) return Undo(mark);
     bool restricted = false;
@@ -110,7 +109,7 @@ void ExactSearch::Search(int d) {
   }
   Child children[kAlt];
   int n = 0;
-  if (chosen && d < kStrongBranchDepth && !NoBetter(bound, errAt_[d])) {
+  if (chosen && depth < kStrongBranchDepth && !NoBetter(bound, errAt_[d])) {
     n = StrongBranch(d, bound, &k, children);
   } else {
     for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
@@ -121,6 +120,10 @@ void ExactSearch::Search(int d) {
   std::sort(children, children + n, [](const Child& x, const Child& y) {
     return x.bound != y.bound ? x.bound > y.bound : x.a > y.a;
   });
+  if (dive_) {
+    LeaveOpen(d, k, children + 1, n - 1);
+    n = std::min(n, 1);
+  }
   const double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
   for (int c = 0; c < n; ++c) {
     if (Prunes(children[c].bound, errAt_[d])) break;  // the rest are lower still
@@ -140,6 +143,27 @@ void ExactSearch::Search(int d) {
   }
   nextSibling_[d] = -kInf;
   Undo(mark);
+}
+
+// Leaves the children that may still hold a better selection open, all
+// on one snapshot of depth d's node.
+void ExactSearch::LeaveOpen(int d, int k, const Child* children, int n) {
+  int open = 0;
+  for (int c = 0; c < n; ++c) open += !Prunes(children[c].bound, errAt_[d]);
+  if (open == 0) return;
+  std::shared_ptr<const NodeSnapshot> parent = Snapshot(d);
+  const std::uint32_t share = static_cast<std::uint32_t>(parent->Bytes() / open + sizeof(OpenNode));
+  for (int c = 0; c < n; ++c) {
+    if (Prunes(children[c].bound, errAt_[d])) continue;
+    OpenNode node;
+    node.top = children[c].bound + errAt_[d];
+    node.bound = children[c].bound;
+    node.parent = parent;
+    node.k = k;
+    node.a = children[c].a;
+    node.bytes = share;
+    out_->children.push_back(std::move(node));
+  }
 }
 
 // The LP bound of the child of depth d's node that takes alternative a for
@@ -164,7 +188,7 @@ double ExactSearch::ChildBound(int d, int k, int a) {
 // level that prunes; children get those bounds. Falls back to k when the
 // LP splits none. Returns the number of children.
 int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
-  const double level = std::max(haveBest_ ? best_ - errAt_[d] : -kInf, threshold_);
+  const double level = haveBest_ ? best_ - errAt_[d] : -kInf;
   int split[kMaxBudgets];
   int n = 0;
   for (int j = 0; j < m_; ++j) {

@@ -206,6 +206,151 @@ TEST(BranchAndBound, IdenticalCandidatesTakeTheEnumerationsFirstOptimum) {
   }
 }
 
+// The enumeration's answer beyond 20 candidates where every sum is exact
+// (whole figures): the first `split` candidates are turned by hand in the
+// enumeration's order, highest alternative first, and the others enumerated
+// by the enumeration itself within the budgets the first ones leave; only
+// a strictly greater total replaces the best, as in the enumeration.
+Reference SplitEnumeration(const OptimiserState& o, int budgets, int split) {
+  const int K = o.candidateCount;
+  Reference ref;
+  std::vector<std::int32_t> prefix(split);
+  for (int k = 0; k < split; ++k) prefix[k] = o.candidateAlternatives(k + 1);
+  auto rest = std::make_unique<OptimiserState>();
+  rest->candidateCount = K - split;
+  for (int k = split + 1; k <= K; ++k) {
+    rest->candidateProject(k - split) = k;
+    rest->candidateAlternatives(k - split) = o.candidateAlternatives(k);
+    for (int a = 1; a <= o.candidateAlternatives(k); ++a)
+      for (int i = 0; i <= budgets; ++i) rest->Candidate(k - split, a, i) = o.Candidate(k, a, i);
+  }
+  auto t = std::make_unique<EnumerationTables>();
+  for (;;) {
+    float npv = 0.0f;
+    for (int i = 1; i <= budgets; ++i) rest->slack(i) = o.slack(i);
+    for (int k = 1; k <= split; ++k) {
+      npv = npv + o.Candidate(k, prefix[k - 1], 0);
+      for (int i = 1; i <= budgets; ++i) rest->slack(i) = rest->slack(i) - o.Candidate(k, prefix[k - 1], i);
+    }
+    BuildEnumerationTables(*rest, budgets, t.get());
+    EnumerationProgress p = FreshProgress(*t);
+    RunEnumeration(*t, &p, 0, nullptr, nullptr);
+    if (p.bestPosition[0] != 0 && (!ref.feasible || npv + p.bestNpv > ref.best)) {
+      ref.feasible = true;
+      ref.best = npv + p.bestNpv;
+      ref.choice = prefix;
+      ref.choice.insert(ref.choice.end(), p.bestPosition.begin(), p.bestPosition.begin() + (K - split));
+    }
+    int j = split - 1;
+    while (j >= 0 && --prefix[j] < 1) prefix[j] = o.candidateAlternatives(j + 1), --j;
+    if (j < 0) return ref;
+  }
+}
+
+// 21 to 26 candidates with whole figures: ties (few distinct NPVs, copied
+// candidates), tight budgets, negative needs, and a budget nothing binds.
+std::unique_ptr<OptimiserState> LargerProblem(bench::Random& rng, int kind, int* budgets) {
+  auto o = std::make_unique<OptimiserState>();
+  *budgets = 1 + rng.Below(3);
+  const int K = 21 + rng.Below(6);
+  o->candidateCount = K;
+  for (int k = 1; k <= K; ++k) {
+    o->candidateProject(k) = k;
+    const int n = k > K - 8 && rng.Below(3) == 0 ? 3 : 2;
+    o->candidateAlternatives(k) = n;
+    if (kind == 0 && k > 1 && rng.Below(3) == 0 && o->candidateAlternatives(k - 1) == n) {
+      for (int a = 1; a <= n; ++a)
+        for (int i = 0; i <= *budgets; ++i) o->Candidate(k, a, i) = o->Candidate(k - 1, a, i);
+      continue;
+    }
+    for (int a = 1; a <= n; ++a) {
+      o->Candidate(k, a, 0) = static_cast<float>(kind == 0 ? rng.Below(4) : rng.Below(60) - 10);
+      for (int i = 1; i <= *budgets; ++i)
+        o->Candidate(k, a, i) = static_cast<float>(kind == 2 ? rng.Below(12) - 3 : rng.Below(10));
+    }
+  }
+  for (int i = 1; i <= *budgets; ++i)
+    o->slack(i) = std::floor(4.5f * K * static_cast<float>(rng.Uniform(0.75, 1.05)));
+  if (*budgets > 1 && rng.Below(3) == 0) o->slack(1 + rng.Below(*budgets)) = 1e6f;
+  return o;
+}
+
+TEST(BranchAndBound, BeyondTwentyCandidatesChoosesWhatTheEnumerationChooses) {
+  bench::Random rng(77);
+  int feasible = 0;
+  for (int trial = 0; trial < 18; ++trial) {
+    int budgets;
+    auto o = LargerProblem(rng, trial % 3, &budgets);
+    const int K = o->candidateCount;
+    const Reference ref = SplitEnumeration(*o, budgets, K - 16);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(K) + " candidates");
+    ExactOptions options;
+    for (int threads : {1, 2, 8}) {
+      options.threads = threads;
+      const ExactResult r = SolveExactly(*o, budgets, options);
+      ASSERT_TRUE(r.proved) << threads << " threads";
+      ASSERT_EQ(r.feasible, ref.feasible);
+      if (!ref.feasible) continue;
+      EXPECT_EQ(Chosen(r, K), ref.choice) << threads << " threads";
+      EXPECT_EQ(r.bestNpv, ref.best);
+      EXPECT_EQ(r.bound, ref.best);
+    }
+    feasible += ref.feasible;
+  }
+  EXPECT_GE(feasible, 10);
+}
+
+// The search that runs to its end does the same work on any number of
+// threads: the same programme and the same node count, which the report
+// shows.
+TEST(BranchAndBound, ProofIsTheSameOnOneTwoAndEightThreads) {
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    const auto g = bench::UncorrelatedProblem(seed, 40, 5, 4);
+    ExactOptions options;
+    options.threads = 1;
+    const ExactResult one = SolveExactly(*g.state, g.budgets, options);
+    ASSERT_TRUE(one.proved);
+    EXPECT_GT(one.nodes, 50) << "seed " << seed;  // enough rounds to differ if they could
+    for (int threads : {2, 8}) {
+      options.threads = threads;
+      const ExactResult r = SolveExactly(*g.state, g.budgets, options);
+      ASSERT_TRUE(r.proved);
+      EXPECT_EQ(Chosen(r, 40), Chosen(one, 40)) << threads << " threads, seed " << seed;
+      EXPECT_EQ(r.bestNpv, one.bestNpv);
+      EXPECT_EQ(r.nodes, one.nodes) << threads << " threads, seed " << seed;
+    }
+  }
+}
+
+// Stopped by the flag or by the time, the bound is at least the optimum
+// that the full search proves, and the best at most it.
+TEST(BranchAndBound, StoppedSearchBoundsTheOptimum) {
+  const auto g = bench::UncorrelatedProblem(4, 60, 6, 5);
+  ExactOptions full;
+  full.threads = 4;
+  const ExactResult optimum = SolveExactly(*g.state, g.budgets, full);
+  ASSERT_TRUE(optimum.proved);
+  ASSERT_TRUE(optimum.feasible);
+  std::atomic<int> stop{1};
+  for (int threads : {1, 3}) {
+    ExactOptions stopped;
+    stopped.stop = &stop;
+    stopped.threads = threads;
+    ExactOptions timed;
+    timed.timeLimitSeconds = 0.02;
+    timed.threads = threads;
+    for (const ExactOptions* options : {&stopped, &timed}) {
+      const ExactResult r = SolveExactly(*g.state, g.budgets, *options);
+      if (r.proved) continue;  // the time was enough
+      EXPECT_GE(r.bound, optimum.bestNpv);
+      EXPECT_TRUE(std::isfinite(r.bound));
+      if (r.feasible) {
+        EXPECT_LE(r.bestNpv, optimum.bestNpv);
+      }
+    }
+  }
+}
+
 TEST(BranchAndBound, StoppedSearchReportsOnlyAFittingSelection) {
   const auto g = bench::RoadProblem(3);
   const int K = g.state->candidateCount;

@@ -1,0 +1,208 @@
+#include "optimise/search_rounds.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "optimise/exact_search_state.h"
+#include "optimise/open_nodes.h"
+
+namespace qor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Nodes per round: enough to keep the workers busy, few enough that an
+// incumbent found in one round soon prunes the next.
+constexpr std::size_t kRoundNodes = 32;
+
+// Worker threads that run the tasks of one round at a time; a task is
+// handed to whichever worker is free.
+class WorkerPool {
+ public:
+  WorkerPool(int threads, std::function<void(int worker, int task)> work)
+      : work_(std::move(work)) {
+    for (int w = 0; w < threads; ++w) threads_.emplace_back([this, w] { Loop(w); });
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void Start(int tasks) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      tasks_ = tasks;
+      next_ = finished_ = 0;
+    }
+    wake_.notify_all();
+  }
+
+  // True when every task of the round is done; waits at most `seconds`.
+  bool WaitFor(double seconds) {
+    std::unique_lock<std::mutex> lock(mu_);
+    return done_.wait_for(lock, std::chrono::duration<double>(seconds),
+                          [this] { return finished_ == tasks_; });
+  }
+
+ private:
+  void Loop(int worker) {
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+      wake_.wait(lock, [this] { return quit_ || next_ < tasks_; });
+      if (quit_) return;
+      const int task = next_++;
+      lock.unlock();
+      work_(worker, task);
+      lock.lock();
+      if (++finished_ == tasks_) done_.notify_all();
+    }
+  }
+
+  std::function<void(int, int)> work_;
+  std::mutex mu_;
+  std::condition_variable wake_, done_;
+  int tasks_ = 0, next_ = 0, finished_ = 0;
+  bool quit_ = false;
+  std::vector<std::thread> threads_;
+};
+
+bool Stopping(const ExactOptions& options, Clock::time_point start) {
+  if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed) != 0) return true;
+  return options.timeLimitSeconds > 0.0 &&
+         std::chrono::duration<double>(Clock::now() - start).count() >= options.timeLimitSeconds;
+}
+
+}  // namespace
+
+ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOptions& options) {
+  ExactResult r;
+  const int K = o.candidateCount;
+  if (K == 0) {
+    r.feasible = r.proved = true;
+    return r;
+  }
+  SearchControl control;
+  control.start = Clock::now();
+  const int threads = std::clamp(options.threads, 1, 256);
+  std::vector<std::unique_ptr<ExactSearch>> workers;
+  for (int w = 0; w < threads; ++w) {
+    workers.push_back(std::make_unique<ExactSearch>(o, budgets, options, &control));
+    if (!workers.back()->Prepare()) {
+      r.finite = false;
+      return r;
+    }
+  }
+  workers[0]->SeedIncumbent();
+  Incumbent incumbent = workers[0]->incumbent();
+
+  OpenNodes open;
+  open.Push(OpenNode());  // the root
+  std::vector<OpenNode> round;
+  std::vector<TaskOutput> outputs;
+  bool dive = true;
+  // Workers read the incumbent and the round only while the driver waits.
+  WorkerPool pool(threads, [&](int w, int t) {
+    if (control.halt.load(std::memory_order_relaxed)) return;
+    TaskOutput& out = outputs[t];
+    out.started = true;
+    ExactSearch& search = *workers[w];
+    search.SetIncumbent(incumbent);
+    search.RunTask(round[t], dive, &out);
+    Incumbent after = search.incumbent();
+    if (after.have && (!incumbent.have || after.best != incumbent.best ||
+                       after.choice != incumbent.choice)) {
+      out.improved = true;
+      out.best = after.best;
+      out.choice = std::move(after.choice);
+    }
+  });
+
+  double rootTop = kInf;  // the root's bound holds for every selection
+  long long nodes = 0;
+  bool stopped = false;
+  double stopTop = -kInf;
+  const auto interval = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(options.progressSeconds));
+  auto nextProgress = control.start + interval;
+  auto report = [&](double top) {
+    ExactProgress p;
+    p.nodes = nodes + control.nodes.load(std::memory_order_relaxed);
+    p.haveBest = incumbent.have;
+    p.bestNpv = incumbent.best;
+    p.bound = std::max(std::min(top, rootTop), incumbent.have ? incumbent.best : -kInf);
+    p.seconds = std::chrono::duration<double>(Clock::now() - control.start).count();
+    options.progress(options.context, p);
+  };
+
+  for (;;) {
+    round.clear();
+    while (round.size() < kRoundNodes && !open.empty()) {
+      if (incumbent.have && open.Top() < incumbent.best) {
+        open.Clear();  // every node left totals less than the incumbent
+        break;
+      }
+      round.push_back(open.Pop());
+    }
+    if (round.empty()) break;
+    dive = open.bytes() < options.openNodeBytes;
+    const double roundTop = round.front().top;
+    outputs.assign(round.size(), TaskOutput());
+    control.nodes.store(0, std::memory_order_relaxed);
+    pool.Start(static_cast<int>(round.size()));
+    for (;;) {
+      double wait = 0.05;
+      if (options.progress != nullptr)
+        wait = std::clamp(std::chrono::duration<double>(nextProgress - Clock::now()).count(),
+                          0.001, 0.05);
+      const bool done = pool.WaitFor(wait);
+      if (Stopping(options, control.start)) control.halt.store(true, std::memory_order_relaxed);
+      if (options.progress != nullptr && Clock::now() >= nextProgress) {
+        report(roundTop);
+        nextProgress = Clock::now() + interval;
+      }
+      if (done) break;
+    }
+    for (std::size_t t = 0; t < round.size(); ++t) {
+      TaskOutput& out = outputs[t];
+      if (!out.started) {
+        open.Push(std::move(round[t]));
+        continue;
+      }
+      nodes += out.nodes;
+      if (round[t].parent == nullptr && out.nodeTop > -kInf) rootTop = out.nodeTop;
+      for (OpenNode& child : out.children) open.Push(std::move(child));
+      if (out.improved) incumbent.Take(out.best, out.choice.data(), K);
+      if (out.stopped) stopTop = std::max(stopTop, out.stopTop);
+    }
+    if (control.halt.load(std::memory_order_relaxed)) {
+      stopped = true;
+      break;
+    }
+  }
+  if (options.progress != nullptr && !stopped) report(-kInf);
+
+  r.nodes = nodes;
+  r.proved = !stopped;
+  r.feasible = incumbent.have;
+  if (incumbent.have) {
+    r.bestNpv = incumbent.best;
+    std::copy(incumbent.choice.begin(), incumbent.choice.end(), r.choice.begin());
+  }
+  const double best = incumbent.have ? static_cast<double>(incumbent.best) : -kInf;
+  r.bound = r.proved ? best : std::max(std::min(std::max(open.Top(), stopTop), rootTop), best);
+  return r;
+}
+
+}  // namespace qor
