@@ -126,17 +126,17 @@ void BM_EnumerationLarge(benchmark::State& state) {
 }
 BENCHMARK(BM_EnumerationLarge)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Around the size below which a run stays on the calling thread: 20
-// candidates of 2 alternatives, state.range(0) of them with 3 (1,048,576 to
-// 11,943,936 combinations), on one thread and on every core, forced onto the
-// workers.
+// Around the size below which a run stays on the calling thread:
+// state.range(0) candidates of 2 alternatives, state.range(1) of them with 3
+// (65,536 to 11,943,936 combinations), on one thread and on every core,
+// forced onto the workers.
 void BM_EnumerationSmall(benchmark::State& state) {
-  const int more = static_cast<int>(state.range(0));
-  auto o = EnumerationProblem(true, 20, 2, more);
+  const int candidates = static_cast<int>(state.range(0));
+  auto o = EnumerationProblem(true, candidates, 2, static_cast<int>(state.range(1)));
   auto t = std::make_unique<EnumerationTables>();
   BuildEnumerationTables(*o, kBudgets, t.get());
   EnumerationRun run;
-  run.threads = state.range(1) > 0 ? UsableCores() : 1;
+  run.threads = state.range(2) > 0 ? UsableCores() : 1;
   run.parallelFrom = 0.0;
   for (auto _ : state) {
     EnumerationProgress p = FreshProgress(*t);
@@ -144,12 +144,16 @@ void BM_EnumerationSmall(benchmark::State& state) {
     benchmark::DoNotOptimize(p.bestNpv);
   }
   double combinations = 1.0;
-  for (int k = 1; k <= 20; ++k) combinations *= o->candidateAlternatives(k);
+  for (int k = 1; k <= candidates; ++k) combinations *= o->candidateAlternatives(k);
   state.counters["combinations"] = combinations;
   state.counters["threads"] = run.threads;
 }
 BENCHMARK(BM_EnumerationSmall)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 6}, {0, 1}})
+    ->ArgsProduct({{14, 16, 18, 20}, {0}, {0, 1}})
+    ->Args({20, 2, 0})
+    ->Args({20, 2, 1})
+    ->Args({20, 6, 0})
+    ->Args({20, 6, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

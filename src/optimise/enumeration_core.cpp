@@ -96,6 +96,40 @@ void BuildFitLimits(EnumerationTables* t) {
   }
 }
 
+// Leaves out the budgets that no combination can exceed (their whole sums
+// provably fit, fitLimit[0] at or above 0) and moves the others to the
+// front, so that the kernels compare only budgets that may bind, in fewer
+// registers. A budget left out never cut a combination off nor kept a
+// prefix from the fit test, so the visit, the count and the winner stay as
+// they were. One budget stays when none may bind.
+void DropLooseBudgets(EnumerationTables* t) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  if (!t->fitTest) return;
+  int kept = 0;
+  for (int i = 0; i < t->budgets; ++i) {
+    const bool loose = t->fitLimit[0][i] >= 0.0f;
+    if (loose && !(kept == 0 && i == t->budgets - 1)) continue;
+    if (kept != i) {
+      for (int j = 0; j < kMaxEnumerationLevels; ++j) {
+        for (int a = 0; a < kMaxAlternatives; ++a) t->use[j][a][kept] = t->use[j][a][i];
+        t->threshold[j][kept] = t->threshold[j][i];
+        t->fitLimit[j][kept] = t->fitLimit[j][i];
+      }
+      t->slack[kept] = t->slack[i];
+    }
+    ++kept;
+  }
+  for (int i = kept; i < t->budgets; ++i) {
+    for (int j = 0; j < kMaxEnumerationLevels; ++j) {
+      for (int a = 0; a < kMaxAlternatives; ++a) t->use[j][a][i] = 0.0f;
+      t->threshold[j][i] = kInf;
+      t->fitLimit[j][i] = kInf;
+    }
+    t->slack[i] = kInf;
+  }
+  t->budgets = kept;
+}
+
 }  // namespace
 
 void BuildEnumerationTables(const OptimiserState& s, int budgets, EnumerationTables* t) {
@@ -155,6 +189,7 @@ void BuildEnumerationTables(const OptimiserState& s, int budgets, EnumerationTab
     (void)magnitudeLater;
   }
   BuildFitLimits(t);
+  DropLooseBudgets(t);
 }
 
 EnumerationProgress FreshProgress(const EnumerationTables& t) {

@@ -27,7 +27,9 @@ inline constexpr int kEnumerationLanes = kMaxBudgets;  // 24, the unused ones pa
 
 struct EnumerationTables {
   int levels = 0;   // candidates, 1..20
-  int budgets = 0;  // combined resource-period indices in use, 1..24
+  // Budgets that may bind, 1..24, first: BuildEnumerationTables leaves out
+  // those that no combination can exceed.
+  int budgets = 0;
   std::array<int, kMaxEnumerationLevels> alternatives{};
   // Level j (0-based), alternative a (0-based). Lanes beyond budgets hold
   // use 0 and threshold +infinity.
@@ -73,8 +75,20 @@ bool ProgressFits(const EnumerationTables& t, const EnumerationProgress& p);
 // either to show that both visit and choose alike.
 enum class EnumerationKernel { kAuto, kPlain, kVector };
 
+// The innermost wheels turn in nested loops: three of them (fewer when there
+// are fewer), and up to five while those turned hold fewer than 27
+// combinations between them, so that each step of the wheels above does
+// enough work.
+inline int NestedLevels(const EnumerationTables& t) {
+  int d = t.levels < 3 ? t.levels : 3;
+  int inner = 1;
+  for (int j = t.levels - d; j < t.levels; ++j) inner *= t.alternatives[j];
+  while (d < 5 && d < t.levels && inner < 27) inner *= t.alternatives[t.levels - ++d];
+  return d;
+}
+
 // Looks at a running enumeration, for a progress display: called once every
-// kWatchSteps steps of the wheels above the innermost three, with the
+// kWatchSteps steps of the wheels above the nested ones, with the
 // positions as they stand (those wheels at their current alternatives, the
 // innermost ones back at their highest). Every combination that the odometer
 // visits before these positions has then been dealt with. The calls are
@@ -98,9 +112,8 @@ void RunEnumeration(const EnumerationTables& t, EnumerationProgress* p,
                     EnumerationKernel kernel = EnumerationKernel::kAuto,
                     const EnumerationWatch* watch = nullptr);
 
-// The innermost wheels turn in nested loops; a part may hold at most the
-// wheels above them.
-inline int MostFixedLevels(const EnumerationTables& t) { return t.levels > 3 ? t.levels - 3 : 0; }
+// A part may hold at most the wheels above the nested ones.
+inline int MostFixedLevels(const EnumerationTables& t) { return t.levels - NestedLevels(t); }
 
 // Runs one part of the odometer: from p->position (that combination
 // included) until the wheel below the first fixedLevels has run through,

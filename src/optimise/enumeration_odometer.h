@@ -9,7 +9,7 @@
 //   K::Over(v, limit, budgets)  true when some lane of v exceeds limit[lane];
 //   K::Store(p, v, budgets).
 //
-// The last (up to three) wheels turn in nested loops with their partial sums
+// The last wheels (NestedLevels) turn in nested loops with their partial sums
 // held in the kernel's rows; the wheels above them step through a table of
 // partial sums. Both follow one rule: a cut-off at a level advances that
 // level, and a wheel that has run through starts again at its highest
@@ -263,10 +263,12 @@ stopped:
 
 template <class K>
 void Run(const Frame& f) {
-  switch (f.t->levels) {
+  switch (NestedLevels(*f.t)) {
     case 1: return RunNested<K, 1>(f);
     case 2: return RunNested<K, 2>(f);
-    default: return RunNested<K, 3>(f);
+    case 3: return RunNested<K, 3>(f);
+    case 4: return RunNested<K, 4>(f);
+    default: return RunNested<K, 5>(f);
   }
 }
 

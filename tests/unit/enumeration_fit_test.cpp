@@ -162,6 +162,58 @@ TEST(EnumerationFit, WatchAndCheckpointsFallAsInTheGeneralLoop) {
   }
 }
 
+// Budgets that no combination can exceed are left out of the tables; what
+// fits, the count and the winner are those of every budget judged.
+TEST(EnumerationFit, LeavesOutBudgetsNoCombinationCanExceed) {
+  struct Case {
+    std::array<float, 4> slack;
+    int kept;
+  };
+  const Case cases[] = {{{1000, 1000, 1000, 1000}, 1}, {{1000, 20, 1000, 1000}, 1},
+                        {{20, 1000, 25, 1000}, 2}, {{20, 22, 25, 30}, 4}};
+  auto o = std::make_unique<OptimiserState>();
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> value(0.0f, 10.0f);
+  o->candidateCount = 6;
+  for (int k = 1; k <= 6; ++k) {
+    o->candidateAlternatives(k) = 3;
+    for (int a = 1; a <= 3; ++a)
+      for (int i = 0; i <= 4; ++i) o->Candidate(k, a, i) = value(rng);
+  }
+  for (const Case& c : cases) {
+    for (int i = 1; i <= 4; ++i) o->slack(i) = c.slack[i - 1];
+    auto t = std::make_unique<EnumerationTables>();
+    BuildEnumerationTables(*o, 4, t.get());
+    EXPECT_EQ(t->budgets, c.kept) << c.slack[1];
+    // Every combination judged on all four budgets, in visit order.
+    std::int64_t count = 0;
+    float best = EnumerationProgress().bestNpv;
+    std::array<std::int32_t, kMaxEnumerationLevels> bestPosition{};
+    std::array<std::int32_t, kMaxEnumerationLevels> pos{};
+    for (int k = 0; k < 6; ++k) pos[k] = 3;
+    for (;;) {
+      float npv = 0.0f, use[4] = {};
+      for (int k = 0; k < 6; ++k) {
+        npv = npv + o->Candidate(k + 1, pos[k], 0);
+        for (int i = 0; i < 4; ++i) use[i] = use[i] + o->Candidate(k + 1, pos[k], i + 1);
+      }
+      bool fits = true;
+      for (int i = 0; i < 4; ++i) fits = fits && !(use[i] > c.slack[i]);
+      if (fits && ++count > 0 && npv > best) best = npv, bestPosition = pos;
+      int k = 5;
+      while (k >= 0 && --pos[k] < 1) pos[k] = 3, --k;
+      if (k < 0) break;
+    }
+    for (EnumerationKernel kernel : {EnumerationKernel::kPlain, EnumerationKernel::kVector}) {
+      EnumerationProgress p = FreshProgress(*t);
+      RunEnumeration(*t, &p, 0, nullptr, nullptr, kernel);
+      EXPECT_EQ(p.dataPointCount, count) << c.slack[1];
+      EXPECT_EQ(p.bestNpv, best) << c.slack[1];
+      EXPECT_EQ(p.bestPosition, bestPosition) << c.slack[1];
+    }
+  }
+}
+
 // A use that is not finite turns the fit test off rather than let a NaN
 // partial sum pass it.
 TEST(EnumerationFit, IsOffWhenAUseIsNotFinite) {
