@@ -83,10 +83,10 @@ class ExactSearch {
   void SeedIncumbent();
   Incumbent incumbent() const;
   void SetIncumbent(const Incumbent& incumbent);
-  // Searches the subtree of node: depth first to its end when dive is
-  // false; else it follows the best child down and leaves the others in
-  // out->children.
-  void RunTask(const OpenNode& node, bool dive, TaskOutput* out);
+  // Searches the subtree of node: depth first to its end when dive < 0;
+  // else it follows the best child down at most dive levels and leaves
+  // the other children (at the last level, every child) in out->children.
+  void RunTask(const OpenNode& node, int dive, TaskOutput* out);
 
  private:
   static constexpr int kAlt = kMaxAlternatives;
@@ -211,7 +211,7 @@ class ExactSearch {
   long long nodes_ = 0;
   int depthBase_ = 0;
   double baseErr_ = 0.0;
-  bool dive_ = false;
+  int dive_ = -1;
   TaskOutput* out_ = nullptr;
   bool stopped_ = false;
   double stopBound_ = -kInf;

@@ -22,6 +22,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Nodes per round: enough to keep the workers busy, few enough that an
 // incumbent found in one round soon prunes the next.
 constexpr std::size_t kRoundNodes = 32;
+// The first node of a round dives to a leaf for a better incumbent; the
+// others go down only this far and leave the rest open, so that the nodes
+// searched are mostly those that hold the bound up.
+constexpr int kShortDive = 4;
 
 // Worker threads that run the tasks of one round at a time; a task is
 // handed to whichever worker is free.
@@ -111,7 +115,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   open.Push(OpenNode());  // the root
   std::vector<OpenNode> round;
   std::vector<TaskOutput> outputs;
-  bool dive = true;
+  bool dive = true;  // false: the open nodes are full
   // Workers read the incumbent and the round only while the driver waits.
   WorkerPool pool(threads, [&](int w, int t) {
     if (control.halt.load(std::memory_order_relaxed)) return;
@@ -119,7 +123,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     out.started = true;
     ExactSearch& search = *workers[w];
     search.SetIncumbent(incumbent);
-    search.RunTask(round[t], dive, &out);
+    search.RunTask(round[t], !dive ? -1 : t == 0 ? K : kShortDive, &out);
     Incumbent after = search.incumbent();
     if (after.have && (!incumbent.have || after.best != incumbent.best ||
                        after.choice != incumbent.choice)) {

@@ -11,14 +11,16 @@ namespace qor {
 namespace {
 
 // Nodes above this depth choose their branching candidate by solving the
-// LP of every child of every candidate the LP splits.
-constexpr int kStrongBranchDepth = 4;
+// LP of every child of every candidate the LP splits. Only the root: the
+// best-first order takes the shallow nodes early, and with strong
+// branching on them the first rounds of a tight problem took seconds.
+constexpr int kStrongBranchDepth = 1;
 
 }  // namespace
 
 // A task: the node's parent restored at depth 0, the node's own choice
 // fixed on top, and its subtree searched.
-void ExactSearch::RunTask(const OpenNode& node, bool dive, TaskOutput* out) {
+void ExactSearch::RunTask(const OpenNode& node, int dive, TaskOutput* out) {
   out_ = out;
   dive_ = dive;
   nodes_ = 0;
@@ -120,9 +122,10 @@ void ExactSearch::Search(int d) {
   std::sort(children, children + n, [](const Child& x, const Child& y) {
     return x.bound != y.bound ? x.bound > y.bound : x.a > y.a;
   });
-  if (dive_) {
-    LeaveOpen(d, k, children + 1, n - 1);
-    n = std::min(n, 1);
+  if (dive_ >= 0) {
+    const int followed = d < dive_ ? std::min(n, 1) : 0;
+    LeaveOpen(d, k, children + followed, n - followed);
+    n = followed;
   }
   const double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
   for (int c = 0; c < n; ++c) {
