@@ -256,6 +256,7 @@ class ParallelRun {
     const Due* due;
     bool all;
     EnumerationProgress last;
+    bool caught = false;
     std::atomic<int> stop{0};
   };
 
@@ -264,6 +265,7 @@ class ParallelRun {
     if (r->all) r->self->run_.checkpoint(r->self->run_.context, p);
     if (p.dataPointCount == r->due->last) {
       r->last = p;
+      r->caught = true;
       r->stop.store(1, std::memory_order_relaxed);
     }
   }
@@ -271,14 +273,14 @@ class ParallelRun {
   // Runs the chunk once more from its start up to its checkpoints and hands
   // over all of them, or the last alone.
   void HandOver(const Due& due, bool lastOnly) const {
-    Rerun r{this, &due, !lastOnly, {}, {}};
+    Rerun r{this, &due, !lastOnly, {}, false, {}};
     EnumerationProgress q = due.before;
     ChunkStart(due.chunk, q.position.data());
     EnumerationWatch watch;
     watch.stop = &r.stop;
     RunEnumerationPart(t_, &q, c_.fixed, run_.checkpointEvery, due.first - due.before.dataPointCount,
                        &Caught, &r, run_.kernel, &watch);
-    if (lastOnly) run_.checkpoint(run_.context, r.last);
+    if (lastOnly && r.caught) run_.checkpoint(run_.context, r.last);
   }
 
   void HandOverPending() {
