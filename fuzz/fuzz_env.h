@@ -3,7 +3,9 @@
 // without touching the disk. Besides, one run stays small however much it
 // writes: only the last few kilobytes of standard output are kept, and files
 // are capped in size, a write past the cap failing like a full disk, which
-// the program must take as an input/output fault.
+// the program must take as an input/output fault. Its input counts as typed
+// at a terminal, so that an interrupt stops a search without ending the run
+// (the session target interrupts searches that run too long).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,7 @@ class FuzzEnv : public MemoryEnv {
     LimitFileSize(kFileCap);
     KeepOutputTail(kOutputKept);
   }
+  bool InputIsTerminal() override { return true; }
 };
 
 }  // namespace qor::fuzz
