@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/budget_sweep.h"
 #include "base/channels.h"
 #include "base/command_line.h"
 #include "base/word.h"
@@ -78,6 +79,9 @@ struct Session {
   // Listings: listingProject is the project named while kExpectAlternative.
   ListingMode listingMode = ListingMode::kExpectProject;
   std::int32_t listingProject = 0;
+
+  // The last SWEE, for the reports that draw it.
+  BudgetSweep lastSweep;
 };
 
 }  // namespace qor

@@ -6,6 +6,8 @@
 #include "base/output_routing.h"
 #include "base/session.h"
 #include "interpreter/command_files.h"
+#include "optimise/budget_sweep_command.h"
+#include "optimise/explain_command.h"
 #include "optimise/optimise_command.h"
 #include "problem/imports.h"
 #include "problem/npv_option.h"
@@ -132,6 +134,10 @@ const std::array<CommandEntry, kTableEntries> kCommandTable = {{
     {Word("TAB"), Word(), 1, kReader, 0, &ExportTabbed, kNext},
     {Word("TIDY"), Word(), 1, kReader, 0, &GoOn<WriteTidyTables>, kNext},
     {Word("HTML"), Word(), 1, kReader, 0, &GoOn<WriteHtmlReport>, kNext},
+    // Keywords, not table commands: the table's groups and the words that
+    // STAN and NAME RESO rely on stay as they are.
+    {Word("SWEE"), Word(), 1, kReader, 0, &GoOn<SweepBudget>, kNext},
+    {Word("EXPL"), Word(), 1, kReader, 0, &GoOn<ExplainSolution>, kNext},
 }};
 
 const CommandEntry& TableEntry(int i) {

@@ -58,7 +58,7 @@ struct CommandEntry {
   ReaderOutcome readerOutcome;  // kNone for table commands
 };
 
-inline constexpr int kReaderKeywordCount = 13;
+inline constexpr int kReaderKeywordCount = 15;
 inline constexpr int kTableEntries = kCommandCount + kReaderKeywordCount;
 
 extern const std::array<CommandEntry, kTableEntries> kCommandTable;

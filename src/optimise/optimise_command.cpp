@@ -110,25 +110,36 @@ bool ProblemComplete(Session& s) {
 // Resolves methodState; false after error 4.3.
 bool ResolveMethod(Session& s) {
   OptimiserState& o = s.optimiser;
-  const ProblemDefinition& d = s.problem.definition;
-  if (o.methodState == kHeuristicByKeyword) {
-    const int n = d.resourceCount * d.periodCount;
-    if (n > 6 || TooManyIncrements(o.incrementCount, n)) return ReportError(s, 4, 3), false;
-    return true;
-  }
-  const ProjectDirectory& dir = s.problem.directory;
-  o.combinationCount = 1.0f;
-  for (int p = 1; p <= dir.projectCount; ++p) {
-    if (o.combinationCount >= 50000000.0f) break;
-    if (dir.alternativeCount(p) > 0)
-      o.combinationCount = o.combinationCount * static_cast<float>(dir.alternativeCount(p));
-  }
-  if (o.methodState == kAutomatic)
-    o.methodState = 2000000.0f > o.combinationCount ? kEnumeration : kHeuristicAutomatic;
+  const std::int32_t method =
+      ResolvedMethodState(s.problem, o.methodState, o.incrementCount, &o.combinationCount);
+  if (method == 0) return ReportError(s, 4, 3), false;
+  o.methodState = method;
   return true;
 }
 
 }  // namespace
+
+bool OptimisationProblemComplete(Session& s) { return ProblemComplete(s); }
+
+std::int32_t ResolvedMethodState(const ProblemData& pd, std::int32_t methodState,
+                                 std::int32_t incrementCount, float* combinationCount) {
+  const ProblemDefinition& d = pd.definition;
+  if (methodState == kHeuristicByKeyword) {
+    const int n = d.resourceCount * d.periodCount;
+    if (n > 6 || TooManyIncrements(incrementCount, n)) return 0;
+    return methodState;
+  }
+  const ProjectDirectory& dir = pd.directory;
+  float count = 1.0f;
+  for (int p = 1; p <= dir.projectCount; ++p) {
+    if (count >= 50000000.0f) break;
+    if (dir.alternativeCount(p) > 0) count = count * static_cast<float>(dir.alternativeCount(p));
+  }
+  *combinationCount = count;
+  if (methodState == kAutomatic)
+    return 2000000.0f > count ? kEnumeration : kHeuristicAutomatic;
+  return methodState;
+}
 
 void Optimise(Session& s) {
   OptimiserState& o = s.optimiser;

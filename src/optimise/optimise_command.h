@@ -9,7 +9,19 @@
 namespace qor {
 
 struct Session;
+struct ProblemData;
 
 void Optimise(Session& s);
+
+// The checks OPTI makes before it prepares (errors 2.4, 2.5, 2.6, 2.7 and
+// 1.5, in this order); reports the first that fails and returns false.
+bool OptimisationProblemComplete(Session& s);
+
+// The method OPTI runs for a methodState as its options leave it (1
+// automatic, 2 heuristic by keyword, 3 enumeration): 2, 3 or 4; 0 where
+// error 4.3 is due (not reported here). Sets *combinationCount unless the
+// heuristic was asked for by keyword.
+std::int32_t ResolvedMethodState(const ProblemData& pd, std::int32_t methodState,
+                                 std::int32_t incrementCount, float* combinationCount);
 
 }  // namespace qor

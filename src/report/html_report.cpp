@@ -1,5 +1,8 @@
 #include "report/html_report.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,6 +243,72 @@ void WriteProgramme(Page& page, const std::vector<ProgrammeLine>& programme,
   page.Line("</section>");
 }
 
+// The sweep's levels that have a programme as a line in a drawing of 640
+// by 200 units, the total limit across and the network NPV up, with the
+// sweep's table below it.
+void WriteSweep(Page& page, const BudgetSweep& sweep) {
+  page.Line("<section id=\"budget-sweep\">");
+  page.Line("<h2>Network NPV against the budget</h2>");
+  page.Line("<p class=\"note\">Budget sweep of " + Name(sweep.resource) + " (method " +
+            Name(sweep.method) + "): the problem solved again at each level of the limits.</p>");
+  std::vector<const BudgetSweepLevel*> solved;
+  for (const BudgetSweepLevel& level : sweep.levels) {
+    if (level.solved && std::isfinite(level.networkNpv) && std::isfinite(level.totalLimit))
+      solved.push_back(&level);
+  }
+  if (solved.size() >= 2) {
+    float xLow = solved.front()->totalLimit, xHigh = xLow;
+    float yLow = solved.front()->networkNpv, yHigh = yLow;
+    for (const BudgetSweepLevel* level : solved) {
+      xLow = std::min(xLow, level->totalLimit), xHigh = std::max(xHigh, level->totalLimit);
+      yLow = std::min(yLow, level->networkNpv), yHigh = std::max(yHigh, level->networkNpv);
+    }
+    const double xSpan = xHigh > xLow ? static_cast<double>(xHigh) - xLow : 1.0;
+    const double ySpan = yHigh > yLow ? static_cast<double>(yHigh) - yLow : 1.0;
+    std::string points;
+    std::vector<std::string> marks;
+    for (const BudgetSweepLevel* level : solved) {
+      char point[64];
+      std::snprintf(point, sizeof point, "%.1f,%.1f", 20.0 + 600.0 * (level->totalLimit - xLow) / xSpan,
+                    190.0 - 180.0 * (level->networkNpv - yLow) / ySpan);
+      if (!points.empty()) points += ' ';
+      points += point;
+      const std::string at(point);
+      const std::size_t comma = at.find(',');
+      marks.push_back("<circle class=\"level\" cx=\"" + at.substr(0, comma) + "\" cy=\"" +
+                      at.substr(comma + 1) + "\" r=\"3\" fill=\"#2f6db5\"><title>" +
+                      DisplayNumber(level->level, 1) + " %: " +
+                      DisplayNumber(level->networkNpv, 2) + "</title></circle>");
+    }
+    page.Line("<div class=\"chart\">");
+    page.Line("<svg class=\"budget-chart sweep\" viewBox=\"0 0 640 200\" role=\"img\" "
+              "aria-label=\"Network NPV against the total limit\">");
+    page.Line("<polyline points=\"" + points +
+              "\" fill=\"none\" stroke=\"#2f6db5\" stroke-width=\"2\"></polyline>");
+    page.Lines(marks);
+    page.Line("</svg>");
+    page.Line("<p class=\"scale\">Total limit from " + DisplayNumber(xLow, 2) + " to " +
+              DisplayNumber(xHigh, 2) + "; network NPV from " + DisplayNumber(yLow, 2) + " to " +
+              DisplayNumber(yHigh, 2) + ".</p>");
+    page.Line("</div>");
+  }
+  page.Line("<table>");
+  page.Line("<thead><tr><th class=\"n\">Level %</th><th class=\"n\">Total limit</th>"
+            "<th class=\"n\">Network NPV</th><th class=\"n\">Changed</th><th>Status</th>"
+            "</tr></thead>");
+  page.Line("<tbody>");
+  for (const BudgetSweepLevel& level : sweep.levels) {
+    page.Line("<tr>" + NumberCell(DisplayNumber(level.level, 1)) +
+              NumberCell(DisplayNumber(level.totalLimit, 2)) +
+              NumberCell(level.solved ? DisplayNumber(level.networkNpv, 2) : "") +
+              NumberCell(level.changed >= 0 ? std::to_string(level.changed) : "") +
+              Cell(Name(level.status)) + "</tr>");
+  }
+  page.Line("</tbody>");
+  page.Line("</table>");
+  page.Line("</section>");
+}
+
 void WritePage(Session& s, int channel) {
   const ProblemData& d = s.problem;
   const std::vector<ProgrammeLine> programme = ProgrammeLines(d);
@@ -258,9 +327,13 @@ void WritePage(Session& s, int channel) {
   WriteCharts(page, d, budgets);
   WriteBinding(page, budgets);
   WriteProgramme(page, programme, totals);
-  // The place of the curve of the network NPV against the budget from a
-  // budget sweep: an empty section until there is such a sweep.
-  page.Line("<section id=\"budget-sweep\" hidden></section>");
+  // The curve of the network NPV against the budget from the last budget
+  // sweep: an empty section until there is such a sweep.
+  if (s.lastSweep.empty()) {
+    page.Line("<section id=\"budget-sweep\" hidden></section>");
+  } else {
+    WriteSweep(page, s.lastSweep);
+  }
   page.Line("</body>");
   page.Line("</html>");
 }

@@ -115,6 +115,31 @@ void WriteYearly(Session& s, int ch) {
   }
 }
 
+// The last SWEE, one row per level; empty fields where a level has no
+// programme or nothing to compare with.
+void WriteSweep(Session& s, int ch) {
+  WriteHeader(s, ch,
+              {"resource", "method", "level_percent", "total_limit", "network_npv",
+               "projects_changed", "status"});
+  const BudgetSweep& sweep = s.lastSweep;
+  for (const BudgetSweepLevel& level : sweep.levels) {
+    Row row;
+    row.Text(sweep.resource).Text(sweep.method).Number(level.level).Number(level.totalLimit);
+    if (level.solved) {
+      row.Number(level.networkNpv);
+    } else {
+      row.Empty();
+    }
+    if (level.changed >= 0) {
+      row.Number(level.changed);
+    } else {
+      row.Empty();
+    }
+    row.Text(level.status);
+    WriteRow(s, ch, row);
+  }
+}
+
 struct TidyTable {
   std::string_view suffix;
   void (*write)(Session& s, int channel);
@@ -143,6 +168,13 @@ void WriteTidyTables(Session& s) {
     if (!destination.Finish()) return;
     ReportFileWritten(s, name);
   }
+  // After a SWEE, the sweep as one table more.
+  if (s.lastSweep.empty()) return;
+  const std::string name = *stem + "_sweep.csv";
+  ReportDestination destination(s);
+  if (!destination.OpenFile(kExportChannel, name)) return;
+  WriteSweep(s, destination.channel());
+  if (destination.Finish()) ReportFileWritten(s, name);
 }
 
 }  // namespace qor

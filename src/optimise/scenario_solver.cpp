@@ -1,0 +1,200 @@
+#include "optimise/scenario_solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <thread>
+
+#include "optimise/branch_and_bound.h"
+#include "optimise/enumeration_core.h"
+#include "optimise/enumeration_parallel.h"
+#include "optimise/heuristic.h"
+#include "optimise/mckp_lp.h"
+
+namespace qor {
+namespace {
+
+constexpr std::int32_t kEnumerationState = 3;
+
+void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threads,
+              std::size_t openNodeBytes, OptimiserState* o, ScenarioResult* r) {
+  const int K = o->candidateCount;
+  std::vector<std::int32_t> candidateChoice(static_cast<std::size_t>(K), 0);
+  if (K == 0) {
+    r->fits = r->proved = true;
+  } else if (options.method == ScenarioMethod::kHeuristic) {
+    std::vector<std::int32_t> current;
+    r->firstSolution = SelectByHeuristic(*o, t.budgets, &current);
+    if (!r->firstSolution) return;
+    candidateChoice = current;
+    r->fits = true;
+    if (options.lpBound) {
+      const LpRelaxation lp = SolveLpRelaxation(*o, t.budgets);
+      r->haveBound = lp.ok;
+      r->bound = lp.bound;
+    }
+  } else if (options.method == ScenarioMethod::kEnumeration) {
+    auto tables = std::make_unique<EnumerationTables>();  // about 33 KB
+    BuildEnumerationTables(*o, t.budgets, tables.get());
+    EnumerationProgress progress = FreshProgress(*tables);
+    EnumerationWatch watch;
+    watch.stop = options.stop;
+    EnumerationRun run;
+    run.threads = threads;
+    run.watch = &watch;
+    RunEnumerationOn(*tables, &progress, run);
+    r->stopped = progress.stopped;
+    r->fitting = progress.dataPointCount;
+    r->proved = !progress.stopped;
+    if (progress.bestPosition[0] != 0) {
+      r->fits = true;
+      for (int k = 0; k < K; ++k) candidateChoice[static_cast<std::size_t>(k)] = progress.bestPosition[k];
+    }
+  } else {
+    ExactOptions eo;
+    eo.timeLimitSeconds = options.timeLimitSeconds;
+    eo.stop = options.stop;
+    eo.threads = threads;
+    eo.openNodeBytes = openNodeBytes;
+    const ExactResult x = SolveExactly(*o, t.budgets, eo);
+    r->finite = x.finite;
+    if (!x.finite) return;
+    r->fits = x.feasible;
+    r->proved = x.proved;
+    r->stopped = !x.proved;
+    r->haveBound = !x.proved;
+    r->bound = x.bound;
+    if (x.feasible)
+      for (int k = 0; k < K; ++k) candidateChoice[static_cast<std::size_t>(k)] = x.choice[k + 1];
+  }
+
+  // As OPTI records it: the fixed projects, then the candidates' choice.
+  r->choice = t.fixedAlternative;
+  float candidateTotal = 0.0f;
+  for (int k = 1; k <= K; ++k) {
+    const std::int32_t a = candidateChoice[static_cast<std::size_t>(k - 1)];
+    if (a <= 0) continue;
+    r->choice[static_cast<std::size_t>(o->candidateProject(k) - 1)] = a;
+    candidateTotal = candidateTotal + o->Candidate(k, a, 0);
+  }
+  r->candidateNpv = candidateTotal;
+  std::vector<int> candidateOf(static_cast<std::size_t>(t.projects), 0);
+  for (int k = 1; k <= K; ++k) candidateOf[static_cast<std::size_t>(o->candidateProject(k) - 1)] = k;
+  float total = 0.0f;
+  for (int p = 1; p <= t.projects; ++p) {
+    const std::size_t i = static_cast<std::size_t>(p - 1);
+    const std::int32_t a = r->choice[i];
+    if (a <= 0) continue;
+    total = total + (candidateOf[i] > 0 ? o->Candidate(candidateOf[i], a, 0) : t.fixedNpv[i]);
+  }
+  r->networkNpv = total;
+}
+
+}  // namespace
+
+ScenarioMethod MethodFor(std::int32_t methodState, int candidateCount) {
+  if (methodState != kEnumerationState) return ScenarioMethod::kHeuristic;
+  return candidateCount > kMaxEnumerationLevels ? ScenarioMethod::kExact
+                                                : ScenarioMethod::kEnumeration;
+}
+
+std::vector<ScenarioResult> SolveScenarios(const ScenarioTables& t,
+                                           const std::vector<BudgetLimits>& limits,
+                                           const ScenarioOptions& options) {
+  const int n = static_cast<int>(limits.size());
+  std::vector<ScenarioResult> results(limits.size());
+  if (n == 0) return results;
+  const int threads = std::max(1, options.threads);
+  const int workers = std::min(n, threads);
+  // Fewer sets than cores: each set's own search takes the cores left over.
+  const int perSet = std::max(1, threads / workers);
+  const std::size_t openNodeBytes =
+      std::max<std::size_t>(std::size_t{64} << 20, (std::size_t{512} << 20) / workers);
+  std::atomic<int> next{0};
+  auto work = [&] {
+    // Each worker's own copy of the tables; only the slack differs by set.
+    auto o = std::make_unique<OptimiserState>(*t.tables);
+    for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
+      ScenarioResult& r = results[static_cast<std::size_t>(i)];
+      r.check = SetSlack(t, limits[static_cast<std::size_t>(i)], o.get());
+      if (r.check == LimitCheck::kPasses) SolveOne(t, options, perSet, openNodeBytes, o.get(), &r);
+    }
+  };
+  if (workers == 1) {
+    work();
+    return results;
+  }
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(workers - 1));
+  for (int w = 1; w < workers; ++w) pool.emplace_back(work);
+  work();
+  for (std::thread& th : pool) th.join();
+  return results;
+}
+
+LpRelaxation SolveLpRelaxation(const OptimiserState& o, int budgets) {
+  LpRelaxation lp;
+  const int K = o.candidateCount, m = budgets;
+  if (K == 0 || m < 1 || m > kMaxBudgets) return lp;
+  constexpr int kStride = kMaxAlternatives;
+  std::vector<int> count(static_cast<std::size_t>(K));
+  std::vector<double> p(static_cast<std::size_t>(K) * kStride, 0.0);
+  std::vector<double> w(static_cast<std::size_t>(K) * kStride * m, 0.0);
+  std::vector<double> cap(static_cast<std::size_t>(m));
+  std::vector<std::uint32_t> allowed(static_cast<std::size_t>(K));
+  std::vector<int> keys(static_cast<std::size_t>(K), 0);
+  for (int i = 0; i < m; ++i) {
+    cap[static_cast<std::size_t>(i)] = o.slack(i + 1);
+    if (!std::isfinite(cap[static_cast<std::size_t>(i)])) return lp;
+  }
+  for (int k = 0; k < K; ++k) {
+    const int c = std::clamp(o.candidateAlternatives(k + 1), 1, kMaxAlternatives);
+    count[static_cast<std::size_t>(k)] = c;
+    allowed[static_cast<std::size_t>(k)] = (1u << c) - 1u;
+    double least = HUGE_VAL;
+    for (int a = 0; a < c; ++a) {
+      const std::size_t v = static_cast<std::size_t>(k * kStride + a);
+      p[v] = o.Candidate(k + 1, a + 1, 0);
+      if (!std::isfinite(p[v])) return lp;
+      double use = 0.0;
+      for (int i = 0; i < m; ++i) {
+        const double u = o.Candidate(k + 1, a + 1, i + 1);
+        if (!std::isfinite(u)) return lp;
+        w[v * m + i] = u;
+        use += u / std::max(std::fabs(cap[static_cast<std::size_t>(i)]), 1e-9);
+      }
+      // Start from each candidate's alternative of least use, as the exact
+      // search does.
+      if (use < least) least = use, keys[static_cast<std::size_t>(k)] = a;
+    }
+  }
+  MckpLp solver(K, m, kStride, count.data(), p.data(), w.data(), cap.data());
+  LpBasis basis;
+  solver.Initial(keys.data(), &basis);
+  std::vector<double> pi(static_cast<std::size_t>(m), 0.0);
+  if (!solver.Solve(allowed.data(), 1000000, &basis, pi.data())) return lp;
+  // The Lagrangian value at the multipliers: a bound whatever they are,
+  // and the LP's optimum at optimal ones.
+  double bound = 0.0;
+  for (int i = 0; i < m; ++i) {
+    pi[static_cast<std::size_t>(i)] = std::max(0.0, pi[static_cast<std::size_t>(i)]);
+    bound += pi[static_cast<std::size_t>(i)] * cap[static_cast<std::size_t>(i)];
+  }
+  for (int k = 0; k < K; ++k) {
+    double best = -HUGE_VAL;
+    for (int a = 0; a < count[static_cast<std::size_t>(k)]; ++a) {
+      const std::size_t v = static_cast<std::size_t>(k * kStride + a);
+      double value = p[v];
+      for (int i = 0; i < m; ++i) value -= pi[static_cast<std::size_t>(i)] * w[v * m + i];
+      best = std::max(best, value);
+    }
+    bound += best;
+  }
+  lp.ok = std::isfinite(bound);
+  lp.bound = bound;
+  lp.multiplier = std::move(pi);
+  return lp;
+}
+
+}  // namespace qor

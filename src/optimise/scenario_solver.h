@@ -1,0 +1,67 @@
+// Solving the problem at many sets of limits at once, on the tables that
+// BuildScenarioTables made: each set on its own copy of them, the sets
+// spread over the cores. Each set is solved by the method OPTI would run
+// and gives what OPTI would record, without writing or recording anything.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "optimise/scenario_tables.h"
+
+namespace qor {
+
+enum class ScenarioMethod { kHeuristic, kEnumeration, kExact };
+
+// The method for a resolved methodState (2, 3 or 4) and the number of
+// candidates, as Optimise chooses it.
+ScenarioMethod MethodFor(std::int32_t methodState, int candidateCount);
+
+struct ScenarioOptions {
+  ScenarioMethod method = ScenarioMethod::kHeuristic;
+  double timeLimitSeconds = 0.0;  // the exact search, per set; 0: until proved
+  int threads = 1;                // in all; the sets share them out
+  const std::atomic<int>* stop = nullptr;  // ends the searches early
+  bool lpBound = false;  // the heuristic: also bound its sets by the LP relaxation
+};
+
+struct ScenarioResult {
+  LimitCheck check = LimitCheck::kPasses;
+  bool firstSolution = true;  // false: the heuristic found none (error 4.4)
+  bool finite = true;         // false: the exact search met a figure that is not a number
+  bool fits = false;          // the candidates' choice fits every budget
+  bool proved = false;        // no fitting choice has a higher total
+  bool stopped = false;       // the search was stopped (time or signal)
+  // No fitting choice of the candidates totals more than this: the exact
+  // search's bound, the LP bound for the heuristic (when asked for).
+  bool haveBound = false;
+  double bound = 0.0;
+  float candidateNpv = 0.0f;   // the candidates' total, in candidate order
+  std::int64_t fitting = 0;    // the enumeration: combinations that fit
+  // Per project p at index p - 1: its alternative as OPTI would record it;
+  // 0 for none.
+  std::vector<std::int32_t> choice;
+  float networkNpv = 0.0f;  // the solution report's total of that choice
+
+  // A programme that OPTI would report.
+  bool Solved() const { return check == LimitCheck::kPasses && firstSolution && finite; }
+};
+
+// One result per set of limits, in their order.
+std::vector<ScenarioResult> SolveScenarios(const ScenarioTables& t,
+                                           const std::vector<BudgetLimits>& limits,
+                                           const ScenarioOptions& options);
+
+// The candidates' LP relaxation at the slack of o: its value (a bound on
+// any fitting choice's total) and the multiplier of each budget (NPV per
+// unit of it), index i - 1 for budget i. ok false when it could not be
+// solved or a figure is not finite.
+struct LpRelaxation {
+  bool ok = false;
+  double bound = 0.0;
+  std::vector<double> multiplier;
+};
+LpRelaxation SolveLpRelaxation(const OptimiserState& o, int budgets);
+
+}  // namespace qor
