@@ -97,17 +97,22 @@ void RecordExactResult(Session& s, const ExactResult& r) {
     for (int k = 1; k <= o.candidateCount; ++k) RecordChoice(s, o.candidateProject(k), r.choice[k]);
   }
   constexpr long long kShownMax = std::numeric_limits<std::int32_t>::max();
+  MethodStatus& status = s.problem.solution.status;
   if (r.proved && r.feasible) {
+    status = {SearchOutcome::kProved};
     Write(s, kTerminal, kProved, {static_cast<std::int32_t>(std::min(r.nodes, kShownMax))});
   } else if (r.proved) {
+    status = {SearchOutcome::kNoneFits};
     Write(s, kTerminal, kNoneFits);
   } else if (r.feasible) {
     const double bound = std::max(r.bound, static_cast<double>(r.bestNpv));
     const double gap =
         r.bestNpv != 0.0f ? 100.0 * (bound - r.bestNpv) / std::fabs(r.bestNpv) : 0.0;
-    Write(s, kTerminal, kStopped,
-          {r.bestNpv, static_cast<float>(bound), static_cast<float>(gap)});
+    // The reports state the very figures of this line.
+    status = {SearchOutcome::kStopped, static_cast<float>(bound), static_cast<float>(gap)};
+    Write(s, kTerminal, kStopped, {r.bestNpv, status.bound, status.gapPercent});
   } else {
+    status = {SearchOutcome::kStoppedNoneFound};
     Write(s, kTerminal, kStoppedNoneFound);
   }
 }

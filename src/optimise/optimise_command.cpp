@@ -155,6 +155,9 @@ void Optimise(Session& s) {
   if (!ResolveMethod(s)) return;
 
   o.optimisationFailed = 0;
+  // From here on the Solution changes; a status of an earlier search would
+  // speak of a programme that is no longer there.
+  s.problem.solution.status = MethodStatus();
   PrepareCandidates(s);
   if (o.optimisationFailed == 0) {
     if (o.methodState == kEnumeration && o.candidateCount > kEnumeratedCandidates) {

@@ -123,6 +123,26 @@ struct DataEntryState {
   std::int32_t allProjectsNpvOption = 0;
 };
 
+// How the search of the last optimisation ended, for the reports to state.
+// Only the exact search can end without knowing that its programme is the
+// best, so only it records an outcome; every other method's run clears it.
+enum class SearchOutcome : std::int32_t {
+  kNone,              // not an exact search: nothing to state
+  kProved,            // no programme within the limits has a higher NPV
+  kNoneFits,          // searched to the end: no programme fits every budget
+  kStopped,           // stopped (time limit or interrupt) with a programme
+  kStoppedNoneFound,  // stopped before any programme that fits was found
+};
+
+struct MethodStatus {
+  SearchOutcome outcome = SearchOutcome::kNone;
+  // kStopped: no programme within the limits has an NPV above bound, and
+  // the programme's NPV is at most gapPercent below it, in percent of the
+  // programme's NPV (0 when that NPV is 0).
+  float bound = 0.0f;
+  float gapPercent = 0.0f;
+};
+
 struct Solution {
   Table1<std::int32_t, kMaxProjects> selectedAlternative;  // 0 = none
   Table1<float, kMaxProjects> selectedNpv;
@@ -131,6 +151,7 @@ struct Solution {
   Table2<float, kMaxResources, kMaxPeriods> periodUse;
   Table2<float, kMaxResources, kMaxYears> yearUse;
   std::int32_t lastMethodIndex = 1;
+  MethodStatus status;
 
   Word MethodWord() const { return kMethodWordTable[lastMethodIndex - 1]; }
 };

@@ -73,6 +73,10 @@ class CsvRows : public ExportRows {
     Put(t_.k6, {totals.npv, totals.pvCapital, totals.pvRecurrent, totals.length});
   }
 
+  void SearchStatus(const MethodStatus& status) override {
+    PutStatus(StatusStyle::kCsv, status);
+  }
+
   void BudgetHeading() override { Put(t_.k7a); }
   void BudgetRow(const ExportBudgetRow& row) override {
     const Text12& name = row.resourceName;

@@ -34,6 +34,7 @@ void WriteRows(Session& s, const Word& methodWord, ExportRows& rows) {
                      sol.selectedPvCapital(p), sol.selectedPvRecurrent(p), length, npvPerKm});
   }
   rows.Totals(totals);
+  if (HasSearchStatus(sol)) rows.SearchStatus(sol.status);
 
   rows.BudgetHeading();
   for (int r = 1; r <= ShownResources(d); ++r) {
@@ -84,6 +85,12 @@ ExportRows::ExportRows(Session& s) : s_(s) {}
 
 void ExportRows::Put(const Layout& layout, std::span<const Item> items) {
   Write(s_, s_.reportChannel, layout, items);
+}
+
+void ExportRows::PutStatus(StatusStyle style, const MethodStatus& status) {
+  static const Layout kEmptyRow(R"t(())t");
+  WriteSearchStatus(s_, s_.reportChannel, style, status);
+  Put(kEmptyRow);
 }
 
 bool OpenExportFile(Session& s, ReportDestination& destination, const Layout& prompt) {

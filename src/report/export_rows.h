@@ -14,6 +14,7 @@
 #include "base/word.h"
 #include "problem/problem_data.h"
 #include "report/report_common.h"
+#include "report/search_status.h"
 
 namespace qor {
 
@@ -73,6 +74,9 @@ class ExportRows {
                        std::int32_t periods, std::int32_t resources, std::int32_t years) = 0;
   virtual void ProjectRow(const ExportProjectRow& row) = 0;
   virtual void Totals(const ExportTotals& totals) = 0;
+  // After an exact search only (search_status.h): how it ended, one cell
+  // followed by an empty row.
+  virtual void SearchStatus(const MethodStatus& status) = 0;
 
   virtual void BudgetHeading() = 0;
   virtual void BudgetRow(const ExportBudgetRow& row) = 0;
@@ -96,6 +100,7 @@ class ExportRows {
 
  protected:
   void Put(const Layout& layout, std::span<const Item> items);
+  void PutStatus(StatusStyle style, const MethodStatus& status);
   void Put(const Layout& layout, std::initializer_list<Item> items = {}) {
     Put(layout, std::span<const Item>(items.begin(), items.size()));
   }

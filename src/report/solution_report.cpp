@@ -7,6 +7,7 @@
 #include "base/session.h"
 #include "problem/problem_data.h"
 #include "report/report_common.h"
+#include "report/search_status.h"
 
 namespace qor {
 
@@ -39,6 +40,11 @@ struct ReportTemplates {
   const Layout kNetworkNpv{R"t((/,' ','NETWORK NPV AT ',F4.1,'% = ',F11.2,/))t"};
   const Layout kNetworkNpvFormFeed{
       R"t((/,' ','NETWORK NPV AT ',F4.1,'% = ',F11.2,/,' ',A1))t"};
+  // With a search status the NPV line is followed by it, then by the end
+  // the report would have had without it.
+  const Layout kNetworkNpvOpen{R"t((/,' ','NETWORK NPV AT ',F4.1,'% = ',F11.2))t"};
+  const Layout kPlainEnd{R"t(())t"};
+  const Layout kFormFeedEnd{R"t((' ',A1))t"};
 };
 
 const ReportTemplates& Templates() {
@@ -160,13 +166,22 @@ void WriteReport(Session& s, const Word& methodWord, ReportEnd end, bool display
   }
 
   // 7. Network NPV.
-  if (display || end == ReportEnd::kPlain) {
+  const bool plain = display || end == ReportEnd::kPlain;
+  if (HasSearchStatus(sol)) {
+    Write(s, ch, t.kNetworkNpvOpen, {def.discountRate, totalNpv});
+    WriteSearchStatus(s, ch, StatusStyle::kReport, sol.status);
+    if (plain) {
+      Write(s, ch, t.kPlainEnd);
+    } else {
+      Write(s, ch, t.kFormFeedEnd, {std::string_view(kFormFeed, 1)});
+    }
+  } else if (plain) {
     Write(s, ch, t.kNetworkNpv, {def.discountRate, totalNpv});
   } else {
     Write(s, ch, t.kNetworkNpvFormFeed,
           {def.discountRate, totalNpv, std::string_view(kFormFeed, 1)});
   }
-  page.Add(1);
+  page.Add(HasSearchStatus(sol) ? 2 : 1);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The solution report: heading, one line per project with a selected
 // alternative, totals, the yearly resource table, the budget table and the
-// network NPV, on the report channel. Both procedures only read the problem
-// and the solution.
+// network NPV (then, after an exact search, the line that says how it
+// ended: search_status.h), on the report channel. Both procedures only read
+// the problem and the solution.
 //
 // A stored period set longer than the 20 years the solution holds shows its
 // first 20 years (the heading still gives the stored length); a horizon of

@@ -75,6 +75,10 @@ class TabRows : public ExportRows {
                      sep_, totals.length});
   }
 
+  void SearchStatus(const MethodStatus& status) override {
+    PutStatus(StatusStyle::kTabbed, status);
+  }
+
   void BudgetHeading() override {
     items_.assign(12, sep_);
     Put(t_.kBudgetHeads, items_);
