@@ -94,6 +94,9 @@ bool ExactSearch::Prepare() {
   scratchChoice_.assign(K_ + 1, 0);
   lp_ = std::make_unique<MckpLp>(K_, m_, kAlt, count_.data(), p_.data(), w_.data(), cap_.data());
   basis_.resize(levels);
+  snapAt_.assign(levels, nullptr);
+  snapMark_.assign(levels, 0);
+  seen_.assign(K_, 0);
   return true;
 }
 
@@ -147,47 +150,71 @@ void ExactSearch::Remove(int k, int a) {
 }
 
 // Sets the allowed alternatives, the fixed sums at depth 0 and the basis
-// of depth 0 to a snapshot's (the root's when parent is null).
-void ExactSearch::Restore(const NodeSnapshot* parent) {
+// of depth 0 to a snapshot's (the root's when parent is null): the masks
+// and keys of its chain of bases, oldest first.
+void ExactSearch::Restore(const std::shared_ptr<const NodeSnapshot>& parent) {
   trail_.clear();
+  base_ = parent;
+  for (int k = 0; k < K_; ++k) allowed_[k] = (1u << count_[k]) - 1u, fixed_[k] = -1;
+  baseKeys_.assign(K_, 0);
+  std::vector<const NodeSnapshot*> chain;
+  for (const NodeSnapshot* s = parent.get(); s != nullptr; s = s->base.get()) chain.push_back(s);
+  for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
+    for (std::uint32_t v : (*s)->masks) {
+      const int k = static_cast<int>((v & ~NodeSnapshot::kFixed) >> 17);
+      allowed_[k] = v & NodeSnapshot::kMask;
+      fixed_[k] = (v & NodeSnapshot::kFixed) != 0 ? __builtin_ctz(allowed_[k]) : -1;
+    }
+    for (std::uint32_t v : (*s)->keys) baseKeys_[v >> 8] = static_cast<int>(v & 0xFFu);
+  }
   std::fill(fixedUse_.begin(), fixedUse_.begin() + m_, 0.0);
   fixedNpv_[0] = 0.0;
   freeCount_ = 0;
   for (int k = 0; k < K_; ++k) {
-    const int a = parent != nullptr ? parent->fixed[k] : NodeSnapshot::kFree;
-    if (a == NodeSnapshot::kFree) {
-      allowed_[k] = (1u << count_[k]) - 1u;
-      fixed_[k] = -1;
+    const int a = fixed_[k];
+    if (a < 0) {
       ++freeCount_;
       continue;
     }
-    allowed_[k] = 1u << a;
-    fixed_[k] = a;
     const double* wa = W(k, a);
     for (int i = 0; i < m_; ++i) fixedUse_[i] += wa[i];
     fixedNpv_[0] += P(k, a);
   }
   if (parent == nullptr) return;
-  for (std::uint32_t v : parent->free) allowed_[v >> 17] = v & 0x1FFFFu;
   LpBasis& basis = basis_[0];
-  basis.key.assign(parent->keys.begin(), parent->keys.end());
+  basis.key = baseKeys_;
   basis.slot.assign(parent->slots.begin(), parent->slots.end());
   basis.rhs.clear();  // the solve computes it from the keys
 }
 
-std::shared_ptr<const NodeSnapshot> ExactSearch::Snapshot(int d) const {
+// The snapshot of depth d's node: what changed since the nearest snapshot
+// on the path to it, or since the task's own base.
+std::shared_ptr<const NodeSnapshot> ExactSearch::Snapshot(int d) {
   auto s = std::make_shared<NodeSnapshot>();
   s->depth = depthBase_ + d;
   s->err = errAt_[d];
-  s->fixed.resize(K_);
-  s->free.reserve(freeCount_);
-  for (int k = 0; k < K_; ++k) {
-    s->fixed[k] = fixed_[k] >= 0 ? static_cast<std::uint8_t>(fixed_[k]) : NodeSnapshot::kFree;
-    if (fixed_[k] < 0) s->free.push_back(static_cast<std::uint32_t>(k) << 17 | allowed_[k]);
+  int from = d - 1;
+  while (from >= 0 && snapAt_[from] == nullptr) --from;
+  s->base = from >= 0 ? snapAt_[from] : base_;
+  const std::size_t mark = from >= 0 ? snapMark_[from] : 0;
+  const std::vector<int>& keysThen = from >= 0 ? basis_[from].key : baseKeys_;
+  ++snapshots_;
+  for (std::size_t t = mark; t < trail_.size(); ++t) {
+    const int k = trail_[t].k;
+    if (seen_[k] == snapshots_) continue;
+    seen_[k] = snapshots_;
+    s->masks.push_back(static_cast<std::uint32_t>(k) << 17 | allowed_[k] |
+                       (fixed_[k] >= 0 ? NodeSnapshot::kFixed : 0u));
   }
   const LpBasis& basis = basis_[d];
-  s->keys.assign(basis.key.begin(), basis.key.end());
+  for (int k = 0; k < K_; ++k)
+    if (basis.key[k] != keysThen[k]) s->keys.push_back(static_cast<std::uint32_t>(k) << 8 | basis.key[k]);
+  s->masks.shrink_to_fit();
+  s->keys.shrink_to_fit();
   s->slots.assign(basis.slot.begin(), basis.slot.end());
+  s->Count(&control_->snapshotBytes);
+  snapAt_[d] = s;
+  snapMark_[d] = trail_.size();
   return s;
 }
 

@@ -50,6 +50,19 @@ struct SearchControl {
   Clock::time_point start;
   std::atomic<bool> halt{false};     // a worker or the driver saw a stop
   std::atomic<long long> nodes{0};   // searched in this round so far
+  std::atomic<std::size_t> snapshotBytes{0};  // held by the open nodes' snapshots
+};
+
+class ExactSearch;
+
+// Paces the passes that run beside the rounds: they may go on while their
+// work is below granted(); then Park() waits until the driver grants more
+// (true) or ends them (false), and may hand them the rounds' incumbent.
+class PassPacer {
+ public:
+  virtual ~PassPacer() = default;
+  virtual long long granted() const = 0;
+  virtual bool Park(ExactSearch* search) = 0;
 };
 
 // What one task leaves.
@@ -87,6 +100,18 @@ class ExactSearch {
   // else it follows the best child down at most dive levels and leaves
   // the other children (at the last level, every child) in out->children.
   void RunTask(const OpenNode& node, int dive, TaskOutput* out);
+  // The whole tree depth first in passes of falling thresholds
+  // (threshold_passes.cpp), paced by pacer: a search of its own beside the
+  // rounds, for good selections early. True when it ran to its end, which
+  // proves its incumbent.
+  bool RunPasses(PassPacer* pacer);
+  // The work done so far, roughly in multiply-adds, a measure of time
+  // that does not depend on the machine: the LP solves' and, per node,
+  // the evaluations and propagation. In the rounds nodes count per task.
+  long long work() const { return lp_->work() + NodeWork(nodes_); }
+  long long lpWork() const { return lp_->work(); }
+  long long NodeWork(long long nodes) const { return nodes * 4 * K_ * kAlt * m_; }
+  long long nodes() const { return nodes_; }  // of the passes
 
  private:
   static constexpr int kAlt = kMaxAlternatives;
@@ -105,8 +130,16 @@ class ExactSearch {
 
   double* W(int k, int a) { return &w_[(static_cast<std::size_t>(k) * kAlt + a) * m_]; }
   double P(int k, int a) const { return p_[static_cast<std::size_t>(k) * kAlt + a]; }
-  // No selection of a node with this bound totals as much as the incumbent.
-  bool Prunes(double bound, double err) const { return haveBest_ && bound + err < best_; }
+  // No selection of a node with this bound totals as much as the
+  // incumbent, or, in a pass, the bound is below the pass's threshold (the
+  // node is left for a later pass).
+  bool Prunes(double bound, double err) {
+    if (haveBest_ && bound + err < best_) return true;
+    if (!(bound < threshold_)) return false;
+    deferred_ = std::max(deferred_, bound);
+    deferredTop_ = std::max(deferredTop_, bound + err);
+    return true;
+  }
   // None totals more: only an equal total that the enumeration visits
   // before the incumbent could still replace it.
   bool NoBetter(double bound, double err) const { return haveBest_ && bound + err < bestNextUp_; }
@@ -114,8 +147,8 @@ class ExactSearch {
   // exact_search_state.cpp: the problem in double, the trail that undoes a
   // node's changes to the allowed alternatives, and a node's snapshot.
   void LinkIdenticalCandidates();
-  void Restore(const NodeSnapshot* parent);
-  std::shared_ptr<const NodeSnapshot> Snapshot(int d) const;
+  void Restore(const std::shared_ptr<const NodeSnapshot>& parent);
+  std::shared_ptr<const NodeSnapshot> Snapshot(int d);
   void Fix(int d, int k, int a);
   bool Restrict(int d, int k, std::uint32_t mask, bool* changed);
   void Remove(int k, int a);
@@ -142,6 +175,9 @@ class ExactSearch {
   void LeaveOpen(int d, int k, const Child* children, int n);
   double ChildBound(int d, int k, int a);
   int StrongBranch(int d, double bound, int* k, Child* children);
+
+  // threshold_passes.cpp
+  void SearchInPasses();
 
   // branch_and_bound.cpp: the limits and the stop.
   bool CheckStop(int d);
@@ -215,6 +251,26 @@ class ExactSearch {
   TaskOutput* out_ = nullptr;
   bool stopped_ = false;
   double stopBound_ = -kInf;
+  // The snapshot the task started from and its LP keys; per depth of the
+  // path, the snapshot made there (null where none is) and the trail's
+  // length then: a new snapshot holds only what changed since the nearest.
+  std::shared_ptr<const NodeSnapshot> base_;
+  std::vector<int> baseKeys_;
+  std::vector<std::shared_ptr<const NodeSnapshot>> snapAt_;
+  std::vector<std::size_t> snapMark_;
+  std::vector<std::uint32_t> seen_;  // per candidate: the last snapshot that took it
+  std::uint32_t snapshots_ = 0;
+
+  // In the passes: a pass explores only nodes bounded at or above
+  // threshold_ and keeps the highest bound it left out, so the early
+  // passes reach good selections with little work and the reduced-cost
+  // fixing of every pass is as strong as an incumbent at the threshold
+  // would make it. -infinity in the rounds.
+  double threshold_ = -kInf;
+  double deferred_ = -kInf;
+  double deferredTop_ = -kInf;  // the same with the binary32 allowance
+  PassPacer* pacer_ = nullptr;
+  TaskOutput passOutput_;
 };
 
 }  // namespace qor

@@ -193,9 +193,11 @@ bool MckpLp::Solve(const std::uint32_t* allowed, int maxPivots, LpBasis* basis, 
     int rows[64], r = 0;
     for (int i = 0; i < m; ++i)
       if (pi[i] != 0.0) rows[r++] = i;
+    long long priced = 0;
     for (int k = 0; k < K_; ++k) {
       const std::uint32_t bits0 = allowed[k] & ~(1u << basis->key[k]);
       if (bits0 == 0) continue;
+      priced += 1 + __builtin_popcount(bits0);
       const int keyCode = k * stride_ + basis->key[k];
       const double* wk = &w_[static_cast<std::size_t>(keyCode) * m];
       double rk = (allowed[k] >> basis->key[k] & 1u) ? p_[keyCode] : p_[keyCode] - penalty_;
@@ -209,6 +211,7 @@ bool MckpLp::Solve(const std::uint32_t* allowed, int maxPivots, LpBasis* basis, 
         if (gain > bestGain) bestGain = gain, entering = code + 1;
       }
     }
+    work_ += priced * (r + 1) + static_cast<long long>(m) * m * (m + 6) / 3 + K_;
     for (int j = 0; j < m; ++j)
       if (basis->slot[j] >= 0) isBasic_[basis->slot[j]] = 0;
     if (entering == 0) {

@@ -56,6 +56,9 @@ class MckpLp {
   int MostFractional(const LpBasis& basis) const;
 
   int pivots() const { return pivots_; }  // total over all solves
+  // The arithmetic of all solves so far, roughly in multiply-adds: a
+  // measure of the time they took that does not depend on the machine.
+  long long work() const { return work_; }
 
  private:
   void Rhs(LpBasis* basis) const;  // computes basis->rhs afresh
@@ -77,6 +80,7 @@ class MckpLp {
   std::vector<double> keyValue_;  // per candidate, of the last solve
   std::vector<char> isBasic_;  // per alternative code
   int pivots_ = 0;
+  long long work_ = 0;
 };
 
 }  // namespace qor

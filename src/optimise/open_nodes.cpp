@@ -14,8 +14,15 @@ bool Below(const OpenNode& x, const OpenNode& y) {
 }  // namespace
 
 std::size_t NodeSnapshot::Bytes() const {
-  return sizeof(NodeSnapshot) + 32 + fixed.capacity() + free.capacity() * sizeof(std::uint32_t) +
-         keys.capacity() + slots.capacity() * sizeof(std::int16_t);
+  // The shared pointer's control block and the allocator's headers: 48.
+  return sizeof(NodeSnapshot) + 48 + masks.capacity() * sizeof(std::uint32_t) +
+         keys.capacity() * sizeof(std::uint32_t) + slots.capacity() * sizeof(std::int16_t);
+}
+
+void NodeSnapshot::Count(std::atomic<std::size_t>* l) {
+  ledger = l;
+  counted = Bytes();
+  ledger->fetch_add(counted, std::memory_order_relaxed);
 }
 
 void OpenNodes::Push(OpenNode node) {

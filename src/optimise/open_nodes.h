@@ -3,12 +3,18 @@
 //
 // A node left for later keeps what it needs of its parent (the allowed
 // alternatives and the LP basis) in a snapshot that its siblings share, and
-// the one alternative that it fixes on top. For 400 candidates and 24
-// budgets a snapshot takes about 1 KB plus 4 bytes per free candidate (at
-// most about 2.7 KB), and each node 64 bytes besides; OpenNodes counts those
-// bytes so the search can stop making nodes when they reach its budget.
+// the one alternative that it fixes on top. A snapshot holds only what
+// differs from the snapshot of the nearest ancestor that has one, which it
+// keeps alive: a few candidates' masks and LP keys, 4 bytes each, and the
+// basis rows, some 200 bytes in all for 400 candidates and 24 budgets,
+// where a full copy took 1 KB plus 4 bytes per free candidate. Each node
+// takes 64 bytes besides. The nodes count in OpenNodes and the snapshots,
+// which live as long as any node or snapshot below them, in a ledger of
+// their own, so the search can stop making nodes when the two reach its
+// budget.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -18,14 +24,32 @@
 namespace qor {
 
 struct NodeSnapshot {
-  static constexpr std::uint8_t kFree = 0xFF;
+  NodeSnapshot() = default;
+  NodeSnapshot(const NodeSnapshot&) = delete;
+  NodeSnapshot& operator=(const NodeSnapshot&) = delete;
+  ~NodeSnapshot() {
+    if (ledger != nullptr) ledger->fetch_sub(counted, std::memory_order_relaxed);
+  }
+  // Adds Bytes() to *ledger until this is destroyed.
+  void Count(std::atomic<std::size_t>* ledger);
+
+  static constexpr std::uint32_t kFixed = 1u << 31;
+  static constexpr std::uint32_t kMask = 0x1FFFFu;
+  // What this one differs from; null: the root's state, every alternative
+  // allowed and every LP key 0.
+  std::shared_ptr<const NodeSnapshot> base;
   int depth = 0;      // of the parent in the tree; the root is 0
   double err = 0.0;   // how far a binary32 total of its selections can lie above the exact one
-  std::vector<std::uint8_t> fixed;   // per candidate: its alternative (0-based) or kFree
-  std::vector<std::uint32_t> free;   // per free candidate: k << 17 | allowed alternatives
-  std::vector<std::uint8_t> keys;    // the LP basis: key alternative per candidate
+  // Per candidate changed since base: k << 17 | allowed alternatives, with
+  // kFixed when it is fixed.
+  std::vector<std::uint32_t> masks;
+  std::vector<std::uint32_t> keys;   // per LP key changed since base: k << 8 | key
   std::vector<std::int16_t> slots;   // the LP basis: variable code per row
   std::size_t Bytes() const;
+
+ private:
+  std::atomic<std::size_t>* ledger = nullptr;
+  std::size_t counted = 0;
 };
 
 struct OpenNode {
@@ -35,7 +59,7 @@ struct OpenNode {
   double bound = std::numeric_limits<double>::infinity();  // from the parent's evaluation
   std::shared_ptr<const NodeSnapshot> parent;              // null for the root
   int k = -1, a = -1;  // the parent's candidate k takes alternative a (-1: the root)
-  std::uint32_t bytes = 0;  // this node's share of the memory it holds
+  std::uint32_t bytes = sizeof(OpenNode);  // besides its snapshot
   std::uint64_t order = 0;  // made earlier comes first among equal tops
 };
 

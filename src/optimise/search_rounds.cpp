@@ -12,6 +12,7 @@
 
 #include "optimise/exact_search_state.h"
 #include "optimise/open_nodes.h"
+#include "optimise/threshold_passes.h"
 
 namespace qor {
 namespace {
@@ -26,6 +27,18 @@ constexpr std::size_t kRoundNodes = 32;
 // others go down only this far and leave the rest open, so that the nodes
 // searched are mostly those that hold the bound up.
 constexpr int kShortDive = 4;
+// The passes beside the rounds (threshold_passes.h) may do this much work
+// (ExactSearch::work) for every unit of work of the round before, and
+// kFirstPassWork, some tenth of a second, during the first round. They
+// find nearly all of the good selections; the rounds hold the bound, but
+// on the tight problems it falls so slowly that a sixteenth of the time
+// leaves it where the whole would, while anything less than some nine
+// tenths for the passes left the best selection after a minute on one
+// thread below what the passes alone had found. On many threads the
+// rounds' workers then wait for the passes; that buys a programme that
+// does not depend on the number of threads.
+constexpr long long kPassShare = 16;
+constexpr long long kFirstPassWork = 100000000;
 
 // Worker threads that run the tasks of one round at a time; a task is
 // handed to whichever worker is free.
@@ -100,8 +113,12 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   SearchControl control;
   control.start = Clock::now();
   const int threads = std::clamp(options.threads, 1, 256);
+  // The passes run on one of the threads while the rounds run on the
+  // others; on one thread they take turns.
+  const int roundThreads = std::max(threads - 1, 1);
+  const bool alongside = threads > 1;
   std::vector<std::unique_ptr<ExactSearch>> workers;
-  for (int w = 0; w < threads; ++w) {
+  for (int w = 0; w <= roundThreads; ++w) {
     workers.push_back(std::make_unique<ExactSearch>(o, budgets, options, &control));
     if (!workers.back()->Prepare()) {
       r.finite = false;
@@ -110,6 +127,11 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   }
   workers[0]->SeedIncumbent();
   Incumbent incumbent = workers[0]->incumbent();
+  std::unique_ptr<ExactSearch> passSearch = std::move(workers.back());
+  workers.pop_back();
+  ThresholdPasses passes(passSearch.get());
+  long long passGrant = kFirstPassWork;
+  bool passesProved = false;
 
   OpenNodes open;
   open.Push(OpenNode());  // the root
@@ -117,7 +139,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   std::vector<TaskOutput> outputs;
   bool dive = true;  // false: the open nodes are full
   // Workers read the incumbent and the round only while the driver waits.
-  WorkerPool pool(threads, [&](int w, int t) {
+  WorkerPool pool(roundThreads, [&](int w, int t) {
     if (control.halt.load(std::memory_order_relaxed)) return;
     TaskOutput& out = outputs[t];
     out.started = true;
@@ -160,10 +182,15 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       round.push_back(open.Pop());
     }
     if (round.empty()) break;
-    dive = open.bytes() < options.openNodeBytes;
+    dive = open.bytes() + control.snapshotBytes.load(std::memory_order_relaxed) <
+           options.openNodeBytes;
     const double roundTop = round.front().top;
     outputs.assign(round.size(), TaskOutput());
     control.nodes.store(0, std::memory_order_relaxed);
+    long long lpWorkBefore = 0;
+    for (const auto& w : workers) lpWorkBefore += w->lpWork();
+    const Incumbent roundIncumbent = incumbent;
+    if (alongside && !passes.ended()) passes.Grant(passGrant, roundIncumbent);
     pool.Start(static_cast<int>(round.size()));
     for (;;) {
       double wait = 0.05;
@@ -178,6 +205,14 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       }
       if (done) break;
     }
+    if (!passes.ended()) {
+      if (!alongside) passes.Grant(passGrant, roundIncumbent);
+      passes.Wait();
+    }
+    // The passes' grant for the next round: a share of this round's work,
+    // which is the same whatever worker did each task.
+    long long roundWork = -lpWorkBefore;
+    for (const auto& w : workers) roundWork += w->lpWork();
     for (std::size_t t = 0; t < round.size(); ++t) {
       TaskOutput& out = outputs[t];
       if (!out.started) {
@@ -185,20 +220,29 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
         continue;
       }
       nodes += out.nodes;
+      roundWork += workers[0]->NodeWork(out.nodes);
       if (round[t].parent == nullptr && out.nodeTop > -kInf) rootTop = out.nodeTop;
       for (OpenNode& child : out.children) open.Push(std::move(child));
       if (out.improved) incumbent.Take(out.best, out.choice.data(), K);
       if (out.stopped) stopTop = std::max(stopTop, out.stopTop);
+    }
+    passGrant = kPassShare * roundWork;
+    const Incumbent found = passes.incumbent();
+    if (found.have) incumbent.Take(found.best, found.choice.data(), K);
+    if (passes.finished()) {
+      passesProved = true;  // the passes searched the whole tree
+      break;
     }
     if (control.halt.load(std::memory_order_relaxed)) {
       stopped = true;
       break;
     }
   }
+  nodes += passSearch->nodes();
   if (options.progress != nullptr && !stopped) report(-kInf);
 
   r.nodes = nodes;
-  r.proved = !stopped;
+  r.proved = !stopped || passesProved;
   r.feasible = incumbent.have;
   if (incumbent.have) {
     r.bestNpv = incumbent.best;

@@ -16,6 +16,12 @@
 // nodes. When the open nodes reach ExactOptions::openNodeBytes the rounds
 // search each node they take depth first to its end and leave nothing
 // open, so memory stops growing.
+//
+// Between rounds the driver also trades incumbents with the passes of
+// falling thresholds (threshold_passes.h), which run on a thread of their
+// own (on one thread, in turn with the rounds) for a fixed share of the
+// rounds' work; when they run to their end, they have proved the
+// optimum.
 #pragma once
 
 #include "optimise/branch_and_bound.h"

@@ -27,13 +27,17 @@ void ExactSearch::RunTask(const OpenNode& node, int dive, TaskOutput* out) {
   stopped_ = false;
   stopBound_ = -kInf;
   const NodeSnapshot* parent = node.parent.get();
-  Restore(parent);
+  Restore(node.parent);
   if (parent == nullptr) StartRelaxation();  // from the round's incumbent
   depthBase_ = parent != nullptr ? parent->depth + 1 : 0;
   baseErr_ = parent != nullptr ? parent->err : errNpv_;
   nodeBound_[0] = node.bound;
   if (node.k >= 0) Fix(0, node.k, node.a);
   Search(0);
+  // Nothing of the task may keep a snapshot alive: the memory the driver
+  // counts between rounds must not depend on which worker ran what.
+  std::fill(snapAt_.begin(), snapAt_.end(), nullptr);
+  base_ = nullptr;
   out->nodes = nodes_;
   out->stopped = stopped_;
   out->stopTop = stopBound_;
@@ -44,6 +48,7 @@ void ExactSearch::RunTask(const OpenNode& node, int dive, TaskOutput* out) {
 void ExactSearch::Search(int d) {
   ++nodes_;
   nextSibling_[d] = -kInf;
+  snapAt_[d] = nullptr;
   const int depth = depthBase_ + d;
   // The root is stopped only once it has a bound, which every stop reports.
   if (depth > 0 && CheckStop(d)) return;
@@ -155,7 +160,6 @@ void ExactSearch::LeaveOpen(int d, int k, const Child* children, int n) {
   for (int c = 0; c < n; ++c) open += !Prunes(children[c].bound, errAt_[d]);
   if (open == 0) return;
   std::shared_ptr<const NodeSnapshot> parent = Snapshot(d);
-  const std::uint32_t share = static_cast<std::uint32_t>(parent->Bytes() / open + sizeof(OpenNode));
   for (int c = 0; c < n; ++c) {
     if (Prunes(children[c].bound, errAt_[d])) continue;
     OpenNode node;
@@ -164,7 +168,6 @@ void ExactSearch::LeaveOpen(int d, int k, const Child* children, int n) {
     node.parent = parent;
     node.k = k;
     node.a = children[c].a;
-    node.bytes = share;
     out_->children.push_back(std::move(node));
   }
 }
@@ -191,7 +194,7 @@ double ExactSearch::ChildBound(int d, int k, int a) {
 // level that prunes; children get those bounds. Falls back to k when the
 // LP splits none. Returns the number of children.
 int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
-  const double level = haveBest_ ? best_ - errAt_[d] : -kInf;
+  const double level = std::max(haveBest_ ? best_ - errAt_[d] : -kInf, threshold_);
   int split[kMaxBudgets];
   int n = 0;
   for (int j = 0; j < m_; ++j) {

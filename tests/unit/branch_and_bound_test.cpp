@@ -300,6 +300,38 @@ TEST(BranchAndBound, BeyondTwentyCandidatesChoosesWhatTheEnumerationChooses) {
   EXPECT_GE(feasible, 10);
 }
 
+// With the open nodes full from the start, or soon, every round searches
+// its nodes depth first to their ends and leaves nothing open; the answer
+// is still the enumeration's, the same on any number of threads.
+TEST(BranchAndBound, FullOpenNodesStillChooseWhatTheEnumerationChooses) {
+  bench::Random rng(91);
+  for (int trial = 0; trial < 9; ++trial) {
+    int budgets;
+    auto o = LargerProblem(rng, trial % 3, &budgets);
+    const int K = o->candidateCount;
+    const Reference ref = SplitEnumeration(*o, budgets, K - 16);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(K) + " candidates");
+    for (std::size_t bytes : {std::size_t{0}, std::size_t{4000}}) {
+      long long nodes = -1;
+      for (int threads : {1, 3}) {
+        ExactOptions options;
+        options.threads = threads;
+        options.openNodeBytes = bytes;
+        const ExactResult r = SolveExactly(*o, budgets, options);
+        ASSERT_TRUE(r.proved) << threads << " threads, " << bytes << " bytes";
+        ASSERT_EQ(r.feasible, ref.feasible);
+        if (nodes >= 0) {
+          EXPECT_EQ(r.nodes, nodes) << bytes << " bytes";
+        }
+        nodes = r.nodes;
+        if (!ref.feasible) continue;
+        EXPECT_EQ(Chosen(r, K), ref.choice) << threads << " threads, " << bytes << " bytes";
+        EXPECT_EQ(r.bestNpv, ref.best);
+      }
+    }
+  }
+}
+
 // The search that runs to its end does the same work on any number of
 // threads: the same programme and the same node count, which the report
 // shows.

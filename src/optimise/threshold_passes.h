@@ -1,0 +1,58 @@
+// The passes of falling thresholds that run beside the best-first rounds
+// (search_rounds.h): depth-first searches of the whole tree, each bounded
+// at an artificial cutoff below the root's bound, the cutoff falling from
+// pass to pass. They reach good selections long before the rounds do; the
+// rounds keep the bound.
+//
+// The passes run on a thread of their own but are paced by work granted
+// round by round, measured in nodes and LP pivots, never in time: after
+// every round the driver waits until they have used their grant, merges
+// their incumbent with the round's and hands the merged one back. So what
+// they find, and when the rounds learn of it, depends only on the
+// problem, never on the number of threads or the machine's speed.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "optimise/exact_search_state.h"
+
+namespace qor {
+
+class ThresholdPasses : public PassPacer {
+ public:
+  // search has been prepared; it is kept until this is destroyed.
+  explicit ThresholdPasses(ExactSearch* search);
+  ~ThresholdPasses() override;
+
+  // Lets the passes do `work` more, starting from incumbent when it comes
+  // before theirs; returns at once.
+  void Grant(long long work, const Incumbent& incumbent);
+  // Waits until they have used every grant or ended.
+  void Wait();
+  // After Wait(): they ran to their end without a stop, which proves
+  // their incumbent the optimum.
+  bool finished() const { return finished_; }
+  bool ended() const { return ended_; }
+  Incumbent incumbent() const { return search_->incumbent(); }
+  long long work() const { return search_->work(); }
+
+  long long granted() const override;
+  bool Park(ExactSearch* search) override;
+
+ private:
+  void Run();
+
+  ExactSearch* const search_;
+  mutable std::mutex mu_;
+  std::condition_variable wake_, parked_;
+  long long granted_ = 0;
+  Incumbent handed_;
+  bool quit_ = false;
+  bool waiting_ = false;  // parked in Park() or not yet started
+  bool ended_ = false, finished_ = false;
+  std::thread thread_;
+};
+
+}  // namespace qor
