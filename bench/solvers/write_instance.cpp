@@ -10,7 +10,7 @@
 // use instead of 90 % of it), classical (shaped like the published
 // multiple-choice multidimensional knapsack sets: 50 to 400 groups of 10
 // items under 10 or 20 constraints, weights uniform in 0..99, every
-// capacity 80 % of the groups' summed mean weight, so the lightest items
+// capacity 90 % of the groups' summed mean weight, so the lightest items
 // fit and the most profitable do not; profits correlated with the weights
 // on even seeds and uncorrelated on odd ones).
 //
@@ -66,7 +66,7 @@ GeneratedProblem Classical(std::uint64_t seed) {
     double mean = 0.0;
     for (int k = 1; k <= groups; ++k)
       for (int a = 1; a <= kItems; ++a) mean += o.Candidate(k, a, i) / kItems;
-    o.slack(i) = static_cast<float>(std::floor(0.8 * mean));
+    o.slack(i) = static_cast<float>(std::floor(0.9 * mean));
   }
   return g;
 }
@@ -100,7 +100,17 @@ void Round(GeneratedProblem* g) {
       for (int i = 1; i <= g->budgets; ++i)
         o.Candidate(k, a, i) = std::round(o.Candidate(k, a, i) * scale);
     }
-  for (int i = 1; i <= g->budgets; ++i) o.slack(i) = std::floor(o.slack(i) * scale);
+  // A limit set at the do-nothing level (the road family's upkeep) must
+  // still hold the rounded uses of doing nothing.
+  for (int i = 1; i <= g->budgets; ++i) {
+    double lowest = 0.0;
+    for (int k = 1; k <= o.candidateCount; ++k) {
+      float least = o.Candidate(k, 1, i);
+      for (int a = 2; a <= o.candidateAlternatives(k); ++a) least = std::min(least, o.Candidate(k, a, i));
+      lowest += least;
+    }
+    o.slack(i) = static_cast<float>(std::max(std::floor(o.slack(i) * scale), lowest));
+  }
 }
 
 void WriteLp(const GeneratedProblem& g, std::FILE* f) {
