@@ -106,7 +106,8 @@ void Round(GeneratedProblem* g) {
     double lowest = 0.0;
     for (int k = 1; k <= o.candidateCount; ++k) {
       float least = o.Candidate(k, 1, i);
-      for (int a = 2; a <= o.candidateAlternatives(k); ++a) least = std::min(least, o.Candidate(k, a, i));
+      for (int a = 2; a <= o.candidateAlternatives(k); ++a)
+        least = std::min(least, o.Candidate(k, a, i));
       lowest += least;
     }
     o.slack(i) = static_cast<float>(std::max(std::floor(o.slack(i) * scale), lowest));
