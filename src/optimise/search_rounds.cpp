@@ -32,11 +32,10 @@ constexpr int kShortDive = 4;
 // kFirstPassWork, some tenth of a second, during the first round. They
 // find nearly all of the good selections; the rounds hold the bound, but
 // on the tight problems it falls so slowly that a sixteenth of the time
-// leaves it where the whole would, while anything less than some nine
-// tenths for the passes left the best selection after a minute on one
-// thread below what the passes alone had found. On many threads the
-// rounds' workers then wait for the passes; that buys a programme that
-// does not depend on the number of threads.
+// leaves it about where the whole would, while the passes need nearly all
+// of one thread to find in the time what they would find alone. On many
+// threads the rounds' workers then wait for the passes part of the time;
+// that buys a search that does not depend on the number of threads.
 constexpr long long kPassShare = 16;
 constexpr long long kFirstPassWork = 100000000;
 
@@ -129,6 +128,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   Incumbent incumbent = workers[0]->incumbent();
   std::unique_ptr<ExactSearch> passSearch = std::move(workers.back());
   workers.pop_back();
+  passSearch->SetIncumbent(incumbent);
   ThresholdPasses passes(passSearch.get());
   long long passGrant = kFirstPassWork;
   bool passesProved = false;
@@ -189,8 +189,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     control.nodes.store(0, std::memory_order_relaxed);
     long long lpWorkBefore = 0;
     for (const auto& w : workers) lpWorkBefore += w->lpWork();
-    const Incumbent roundIncumbent = incumbent;
-    if (alongside && !passes.ended()) passes.Grant(passGrant, roundIncumbent);
+    if (alongside && !passes.ended()) passes.Grant(passGrant);
     pool.Start(static_cast<int>(round.size()));
     for (;;) {
       double wait = 0.05;
@@ -206,7 +205,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       if (done) break;
     }
     if (!passes.ended()) {
-      if (!alongside) passes.Grant(passGrant, roundIncumbent);
+      if (!alongside) passes.Grant(passGrant);
       passes.Wait();
     }
     // The passes' grant for the next round: a share of this round's work,

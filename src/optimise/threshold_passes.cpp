@@ -69,7 +69,6 @@ void ThresholdPasses::Run() {
       parked_.notify_all();
       return;
     }
-    search_->SetIncumbent(handed_);
     waiting_ = false;
   }
   const bool finished = search_->RunPasses(this);
@@ -79,11 +78,10 @@ void ThresholdPasses::Run() {
   parked_.notify_all();
 }
 
-void ThresholdPasses::Grant(long long work, const Incumbent& incumbent) {
+void ThresholdPasses::Grant(long long work) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     granted_ = std::max(granted_, search_->work()) + std::max(work, 1LL);
-    handed_ = incumbent;
   }
   wake_.notify_all();
 }
@@ -99,19 +97,14 @@ long long ThresholdPasses::granted() const {
 }
 
 // Called by the passes' own thread at a node, with their work at or above
-// the grant.
+// the grant. The driver reads their incumbent only while they wait here.
 bool ThresholdPasses::Park(ExactSearch* search) {
   std::unique_lock<std::mutex> lock(mu_);
   waiting_ = true;
   parked_.notify_all();
   wake_.wait(lock, [&] { return quit_ || search->work() < granted_; });
   waiting_ = false;
-  if (quit_) return false;
-  Incumbent own = search->incumbent();
-  if (handed_.have && own.Take(handed_.best, handed_.choice.data(),
-                               static_cast<int>(handed_.choice.size()) - 1))
-    search->SetIncumbent(own);
-  return true;
+  return !quit_;
 }
 
 }  // namespace qor

@@ -5,11 +5,15 @@
 // rounds keep the bound.
 //
 // The passes run on a thread of their own but are paced by work granted
-// round by round, measured in nodes and LP pivots, never in time: after
-// every round the driver waits until they have used their grant, merges
-// their incumbent with the round's and hands the merged one back. So what
-// they find, and when the rounds learn of it, depends only on the
-// problem, never on the number of threads or the machine's speed.
+// round by round (ExactSearch::work), never by time: after every round the
+// driver waits until they have used their grant and merges their incumbent
+// into the rounds'. So what they find, and when the rounds learn of it,
+// depends only on the problem, never on the number of threads or the
+// machine's speed. They take nothing back from the rounds: handing them
+// the rounds' incumbents changed their course, for the better on some
+// problems and for the worse on others, while on their own they search as
+// the depth-first method did before there were rounds and so find, in the
+// same work, at least the selections it found.
 #pragma once
 
 #include <condition_variable>
@@ -22,13 +26,13 @@ namespace qor {
 
 class ThresholdPasses : public PassPacer {
  public:
-  // search has been prepared; it is kept until this is destroyed.
+  // search has been prepared and holds the first incumbent; it is kept
+  // until this is destroyed.
   explicit ThresholdPasses(ExactSearch* search);
   ~ThresholdPasses() override;
 
-  // Lets the passes do `work` more, starting from incumbent when it comes
-  // before theirs; returns at once.
-  void Grant(long long work, const Incumbent& incumbent);
+  // Lets the passes do `work` more; returns at once.
+  void Grant(long long work);
   // Waits until they have used every grant or ended.
   void Wait();
   // After Wait(): they ran to their end without a stop, which proves
@@ -48,7 +52,6 @@ class ThresholdPasses : public PassPacer {
   mutable std::mutex mu_;
   std::condition_variable wake_, parked_;
   long long granted_ = 0;
-  Incumbent handed_;
   bool quit_ = false;
   bool waiting_ = false;  // parked in Park() or not yet started
   bool ended_ = false, finished_ = false;

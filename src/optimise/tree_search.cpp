@@ -15,6 +15,9 @@ namespace {
 // best-first order takes the shallow nodes early, and with strong
 // branching on them the first rounds of a tight problem took seconds.
 constexpr int kStrongBranchDepth = 1;
+// The passes search the top of the tree again in every pass, where a good
+// choice of candidate pays many times over: they branch strongly deeper.
+constexpr int kPassStrongBranchDepth = 4;
 
 }  // namespace
 
@@ -116,7 +119,8 @@ void ExactSearch::Search(int d) {
   }
   Child children[kAlt];
   int n = 0;
-  if (chosen && depth < kStrongBranchDepth && !NoBetter(bound, errAt_[d])) {
+  const int strongDepth = pacer_ != nullptr ? kPassStrongBranchDepth : kStrongBranchDepth;
+  if (chosen && depth < strongDepth && !NoBetter(bound, errAt_[d])) {
     n = StrongBranch(d, bound, &k, children);
   } else {
     for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
