@@ -62,9 +62,14 @@ struct ExactOptions {
   // Worker threads; the programme and the node count of a proof are the
   // same for any number.
   int threads = 1;
-  // The open nodes may hold this much memory; beyond it the search makes
-  // no more and takes its nodes depth first.
-  std::size_t openNodeBytes = std::size_t{512} << 20;
+  // The open nodes and their snapshots may hold this much memory; beyond
+  // it the rounds make no more and search their nodes depth first, as the
+  // passes do. At some 100 bytes a node that is 2.5 million open nodes,
+  // more than ten times what a minute on eight threads makes on 400
+  // candidates, 17 alternatives and 24 budgets (the whole search then
+  // stays under 30 MB), yet a search left running for hours stays within a
+  // small machine's memory.
+  std::size_t openNodeBytes = std::size_t{256} << 20;
 };
 
 struct ExactResult {
