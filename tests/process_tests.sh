@@ -25,14 +25,15 @@ fail() { echo "FAIL ($case_name): $*"; failed=1; }
 . "$here/small_problem.sh"
 problem() { small_problem; }
 
-# A problem whose total enumeration takes minutes: twelve projects of seven
-# alternatives and "do nothing", over budgets that bind.
+# A problem whose total enumeration takes hours, even on many cores:
+# fourteen projects of seven alternatives and "do nothing", over budgets
+# that bind.
 long_problem() {
   awk 'BEGIN {
     srand(7)
     print "TIME PERI 2001 2002 2003 2004"; print "DISC RATE 5"
-    print "CAPI 432 432"; print "RECU 216 216"
-    for (p = 1; p <= 12; p++) {
+    print "CAPI 504 504"; print "RECU 252 252"
+    for (p = 1; p <= 14; p++) {
       printf "PROJ P%d MAIN\n", p
       for (a = 1; a <= 7; a++) {
         printf "ALTE A%d\n", a
@@ -52,6 +53,16 @@ wait_for() {
   done
   fail "\"$2\" never showed in $1"
   return 1
+}
+
+# Waits until the run writing $1 is inside its enumeration with recovery:
+# the first checkpoint is written soon after the start.
+in_search() {
+  for _ in $(seq 1 300); do
+    [ -s 'RCV.$$$' ] && { sleep 0.2; return 0; }
+    sleep 0.1
+  done
+  fail "the enumeration never wrote a checkpoint ($1)"
 }
 
 # A run that waits at the prompt, its input held open by a FIFO; its pid in
@@ -130,7 +141,7 @@ interrupt_in_search)
   { long_problem; echo "OPTI TOTE RECO"; echo "PRIN PROB"; echo "BYE"; } > i.in
   "$program" < i.in > i.out 2> i.err &
   pid=$!; pids+=("$pid")
-  sleep 1.5  # well into the enumeration
+  in_search i.out
   kill -INT "$pid"
   wait "$pid"
   status=$?
@@ -149,7 +160,7 @@ terminate_in_search)
   { long_problem; echo "OPTI TOTE RECO"; echo "BYE"; } > t.in
   "$program" < t.in > t.out 2> t.err &
   pid=$!; pids+=("$pid")
-  sleep 1.5
+  in_search t.out
   kill -TERM "$pid"
   wait "$pid"
   status=$?
