@@ -140,7 +140,9 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   bool dive = true;  // false: the open nodes are full
   // Workers read the incumbent and the round only while the driver waits.
   WorkerPool pool(roundThreads, [&](int w, int t) {
-    if (control.halt.load(std::memory_order_relaxed)) return;
+    // The root runs even after a stop: it stops once it has its bound, so
+    // a search stopped at any moment reports a finite bound.
+    if (control.halt.load(std::memory_order_relaxed) && round[t].parent != nullptr) return;
     TaskOutput& out = outputs[t];
     out.started = true;
     ExactSearch& search = *workers[w];
