@@ -69,6 +69,7 @@ bool ExactSearch::Prepare() {
   }
   nextSame_.assign(K_, -1);
   errNpv_ = SumErrorBound(largestNpv, lowest[0], kInf, &exact);
+  npvStep_ = lowest[0] == kNoBit ? kInf : std::ldexp(1.0, lowest[0]);
   if (exact) LinkIdenticalCandidates();
 
   allowed_.assign(K_, 0);

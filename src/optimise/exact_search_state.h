@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -112,6 +113,13 @@ class ExactSearch {
   long long lpWork() const { return lp_->work(); }
   long long NodeWork(long long nodes) const { return nodes * 4 * K_ * kAlt * m_; }
   long long nodes() const { return nodes_; }  // of the passes
+  // The highest total on the grid every binary32 total lies on that is at
+  // most bound: no selection totals more than bound, so none totals more
+  // than that.
+  double TotalAtMost(double bound) const {
+    if (!std::isfinite(bound) || !std::isfinite(npvStep_)) return bound;
+    return std::floor(bound / npvStep_) * npvStep_;
+  }
 
  private:
   static constexpr int kAlt = kMaxAlternatives;
@@ -200,6 +208,12 @@ class ExactSearch {
   // fits in binary32, so the primal heuristics aim at it.
   std::vector<double> safe_;
   double errNpv_ = 0.0;
+  // Every NPV figure is a multiple of this power of two, and so is every
+  // binary32 total: a sum of multiples either is exact or rounds to a
+  // float whose spacing is a larger power of two. With whole numbers it
+  // is 1, and a node can beat an incumbent only by a whole unit.
+  // Infinity when every figure is zero.
+  double npvStep_ = 0.0;
   // The least total any selection of the node can have (last evaluation).
   double lowestTotal_ = 0.0;
 
@@ -239,7 +253,11 @@ class ExactSearch {
 
   bool haveBest_ = false;
   float best_ = 0.0f;
-  double bestNextUp_ = 0.0;  // the binary32 number after best_
+  double bestNextUp_ = 0.0;  // the least total above best_ a selection can have
+  double NextTotalAbove(float total) const {
+    return std::max(static_cast<double>(std::nextafter(total, std::numeric_limits<float>::infinity())),
+                    static_cast<double>(total) + npvStep_);
+  }
   std::vector<std::int32_t> bestChoice_, scratchChoice_;
 
   // The task in hand: its nodes so far, where its node lies in the tree

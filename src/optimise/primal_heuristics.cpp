@@ -59,7 +59,7 @@ Incumbent ExactSearch::incumbent() const {
 void ExactSearch::SetIncumbent(const Incumbent& i) {
   haveBest_ = i.have;
   best_ = i.best;
-  bestNextUp_ = std::nextafter(i.best, std::numeric_limits<float>::infinity());
+  bestNextUp_ = NextTotalAbove(i.best);
   if (i.have) std::copy(i.choice.begin(), i.choice.end(), bestChoice_.begin());
 }
 
@@ -88,7 +88,7 @@ void ExactSearch::TrySelection(const std::int32_t* choice) {
     return;
   haveBest_ = true;
   best_ = total;
-  bestNextUp_ = std::nextafter(total, std::numeric_limits<float>::infinity());
+  bestNextUp_ = NextTotalAbove(total);
   std::copy(choice, choice + K_ + 1, bestChoice_.begin());
 }
 

@@ -169,7 +169,8 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     p.nodes = nodes + control.nodes.load(std::memory_order_relaxed);
     p.haveBest = incumbent.have;
     p.bestNpv = incumbent.best;
-    p.bound = std::max(std::min(top, rootTop), incumbent.have ? incumbent.best : -kInf);
+    p.bound = std::max(passSearch->TotalAtMost(std::min(top, rootTop)),
+                       incumbent.have ? incumbent.best : -kInf);
     p.seconds = std::chrono::duration<double>(Clock::now() - control.start).count();
     options.progress(options.context, p);
   };
@@ -250,7 +251,10 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     std::copy(incumbent.choice.begin(), incumbent.choice.end(), r.choice.begin());
   }
   const double best = incumbent.have ? static_cast<double>(incumbent.best) : -kInf;
-  r.bound = r.proved ? best : std::max(std::min(std::max(open.Top(), stopTop), rootTop), best);
+  r.bound = r.proved ? best
+                     : std::max(passSearch->TotalAtMost(
+                                    std::min(std::max(open.Top(), stopTop), rootTop)),
+                                best);
   return r;
 }
 

@@ -402,6 +402,27 @@ TEST(BranchAndBound, StoppedSearchReportsOnlyAFittingSelection) {
   }
 }
 
+// With whole-number NPVs every total is a whole number, and so is the
+// bound a stopped search reports; the grid of a half step holds as well.
+TEST(BranchAndBound, StoppedSearchBoundsOnTheGridOfTheFigures) {
+  for (const float step : {1.0f, 0.5f}) {
+    auto g = bench::RoadProblem(3);
+    const int K = g.state->candidateCount;
+    for (int k = 1; k <= K; ++k)
+      for (int a = 1; a <= g.state->candidateAlternatives(k); ++a) {
+        float& npv = g.state->Candidate(k, a, 0);
+        npv = std::floor(npv * 10.0f / step) * step;
+      }
+    ExactOptions timed;
+    timed.timeLimitSeconds = 0.3;
+    const ExactResult r = SolveExactly(*g.state, g.budgets, timed);
+    ASSERT_TRUE(r.feasible);
+    if (r.proved) continue;
+    EXPECT_EQ(r.bound, std::floor(r.bound / step) * step) << "step " << step;
+    EXPECT_GE(r.bound, r.bestNpv);
+  }
+}
+
 // The first budget binds nothing and is left out of the bounds; the
 // heuristic that seeds the search must still judge every budget, or its
 // selection overfills the second one and the search starts with nothing.
