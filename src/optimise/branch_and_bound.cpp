@@ -68,10 +68,6 @@ double ExactSearch::OpenBound(int d) const {
 
 bool ExactSearch::CheckStop(int d) {
   if (stopped_) return true;
-  if (pacer_ != nullptr && work() >= pacer_->granted() && !pacer_->Park(this)) {
-    stopped_ = true;
-    return true;
-  }
   control_->nodes.fetch_add(1, std::memory_order_relaxed);
   bool stop = control_->halt.load(std::memory_order_relaxed) ||
               (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed) != 0);

@@ -70,6 +70,12 @@ struct ExactOptions {
   // stays under 30 MB), yet a search left running for hours stays within a
   // small machine's memory.
   std::size_t openNodeBytes = std::size_t{256} << 20;
+  // The work, in the search's own measure (about a multiply-add each), a
+  // task of the passes may do before it leaves the rest of its subtree
+  // for a later round: some 60 ms. A dive from the best open node gets half
+  // as much, the search of the incumbent's neighbourhood a quarter. Small
+  // values split the search finely; the answer stays the same.
+  long long taskWork = 64000000;
 };
 
 struct ExactResult {

@@ -5,10 +5,10 @@
 // interface).
 //
 // One ExactSearch is one worker: search_rounds.cpp gives each worker the
-// open nodes of a round one at a time (RunTask), with the incumbent as the
+// tasks of a round one at a time (RunTask), with the incumbent as the
 // round began, and collects the nodes, the selections and the counts each
-// task leaves. A task's work depends only on its node and that incumbent,
-// so the search does the same work on any number of threads.
+// task leaves. A task's work depends only on its node, its plan and that
+// incumbent, so the search does the same work on any number of threads.
 //
 // The member functions are defined by job, each in its own file, named
 // beside their declarations below: the problem and the trail, the
@@ -54,23 +54,31 @@ struct SearchControl {
   std::atomic<std::size_t> snapshotBytes{0};  // held by the open nodes' snapshots
 };
 
-class ExactSearch;
-
-// Paces the passes that run beside the rounds: they may go on while their
-// work is below granted(); then Park() waits until the driver grants more
-// (true) or ends them (false), and may hand them the rounds' incumbent.
-class PassPacer {
- public:
-  virtual ~PassPacer() = default;
-  virtual long long granted() const = 0;
-  virtual bool Park(ExactSearch* search) = 0;
+// How a task searches its node.
+struct TaskPlan {
+  // Depth first to the end of the subtree when dive < 0; else it follows
+  // the best child down at most dive levels and leaves the other children
+  // (at the last level, every child) open.
+  int dive = -1;
+  // A task of a pass of falling thresholds (threshold_passes.h): it
+  // searches only nodes bounded at or above threshold, defers the others
+  // to a later pass, and branches strongly deeper down.
+  bool pass = false;
+  double threshold = -std::numeric_limits<double>::infinity();
+  // After this much work (ExactSearch::work) the task stops at the next
+  // node and leaves open, in the order it would have searched them, every
+  // node of its subtree it has not searched; 0: no such limit.
+  long long workCap = 0;
+  // Leave the LP basis the task's node ended with in TaskOutput::basis.
+  bool keepBasis = false;
 };
 
 // What one task leaves.
 struct TaskOutput {
   bool started = false;
   long long nodes = 0;
-  // The nodes it left open, in the order made.
+  // The nodes it left open, in the order made; a task stopped by its work
+  // cap leaves them in the order it would have searched them.
   std::vector<OpenNode> children;
   // Its selection when better than the round's incumbent.
   bool improved = false;
@@ -82,6 +90,12 @@ struct TaskOutput {
   // The bound of the task's own node with its allowance (-inf when cut off
   // before one was made).
   double nodeTop = -std::numeric_limits<double>::infinity();
+  // A pass task: the highest bound it deferred, without and with the
+  // binary32 allowance (-inf: none).
+  double deferred = -std::numeric_limits<double>::infinity();
+  double deferredTop = -std::numeric_limits<double>::infinity();
+  // With TaskPlan::keepBasis: the LP basis the task's node ended with.
+  LpBasis basis;
 };
 
 class ExactSearch {
@@ -97,22 +111,14 @@ class ExactSearch {
   void SeedIncumbent();
   Incumbent incumbent() const;
   void SetIncumbent(const Incumbent& incumbent);
-  // Searches the subtree of node: depth first to its end when dive < 0;
-  // else it follows the best child down at most dive levels and leaves
-  // the other children (at the last level, every child) in out->children.
-  void RunTask(const OpenNode& node, int dive, TaskOutput* out);
-  // The whole tree depth first in passes of falling thresholds
-  // (threshold_passes.cpp), paced by pacer: a search of its own beside the
-  // rounds, for good selections early. True when it ran to its end, which
-  // proves its incumbent.
-  bool RunPasses(PassPacer* pacer);
-  // The work done so far, roughly in multiply-adds, a measure of time
-  // that does not depend on the machine: the LP solves' and, per node,
-  // the evaluations and propagation. In the rounds nodes count per task.
-  long long work() const { return lp_->work() + NodeWork(nodes_); }
-  long long lpWork() const { return lp_->work(); }
+  // Searches the subtree of node as plan says; what it leaves goes to out.
+  void RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput* out);
+  // The work of the task in hand so far, roughly in multiply-adds, a
+  // measure of time that does not depend on the machine: the LP solves'
+  // and, per node, the evaluations and propagation.
+  long long work() const { return lp_->work() - lpWorkAtStart_ + NodeWork(nodes_); }
   long long NodeWork(long long nodes) const { return nodes * 4 * K_ * kAlt * m_; }
-  long long nodes() const { return nodes_; }  // of the passes
+  double errNpv() const { return errNpv_; }
   // The highest total on the grid every binary32 total lies on that is at
   // most bound: no selection totals more than bound, so none totals more
   // than that.
@@ -183,9 +189,6 @@ class ExactSearch {
   void LeaveOpen(int d, int k, const Child* children, int n);
   double ChildBound(int d, int k, int a);
   int StrongBranch(int d, double bound, int* k, Child* children);
-
-  // threshold_passes.cpp
-  void SearchInPasses();
 
   // branch_and_bound.cpp: the limits and the stop.
   bool CheckStop(int d);
@@ -279,16 +282,23 @@ class ExactSearch {
   std::vector<std::uint32_t> seen_;  // per candidate: the last snapshot that took it
   std::uint32_t snapshots_ = 0;
 
-  // In the passes: a pass explores only nodes bounded at or above
+  // In a pass task: it explores only nodes bounded at or above
   // threshold_ and keeps the highest bound it left out, so the early
   // passes reach good selections with little work and the reduced-cost
   // fixing of every pass is as strong as an incumbent at the threshold
   // would make it. -infinity in the rounds.
+  bool pass_ = false;
   double threshold_ = -kInf;
   double deferred_ = -kInf;
   double deferredTop_ = -kInf;  // the same with the binary32 allowance
-  PassPacer* pacer_ = nullptr;
-  TaskOutput passOutput_;
+  // The work cap: the task stops at the first node at or past workEnd_,
+  // unwinds, and leaves open what it has not searched (splitting_); a
+  // node stopped as it was entered (splitAtEntry_) is left open by its
+  // parent with its later siblings.
+  long long workEnd_ = 0;
+  long long lpWorkAtStart_ = 0;
+  bool splitting_ = false;
+  bool splitAtEntry_ = false;
 };
 
 }  // namespace qor

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "optimise/exact_search_state.h"
+#include "optimise/incumbent_neighbourhood.h"
 #include "optimise/open_nodes.h"
 #include "optimise/threshold_passes.h"
 
@@ -27,17 +28,13 @@ constexpr std::size_t kRoundNodes = 32;
 // others go down only this far and leave the rest open, so that the nodes
 // searched are mostly those that hold the bound up.
 constexpr int kShortDive = 4;
-// The passes beside the rounds (threshold_passes.h) may do this much work
-// (ExactSearch::work) for every unit of work of the round before, and
-// kFirstPassWork, some tenth of a second, during the first round. They
-// find nearly all of the good selections; the rounds hold the bound, but
-// on the tight problems it falls so slowly that a sixteenth of the time
-// leaves it about where the whole would, while the passes need nearly all
-// of one thread to find in the time what they would find alone. On many
-// threads the rounds' workers then wait for the passes part of the time;
-// that buys a search that does not depend on the number of threads.
-constexpr long long kPassShare = 16;
-constexpr long long kFirstPassWork = 100000000;
+// Pass tasks per round (threshold_passes.h), each up to
+// ExactOptions::taskWork: with the rounds' own nodes they keep eight
+// threads busy, and the passes, which find nearly all of the good
+// selections, take most of the work. A dive from the best node stops
+// after half of that, so that it holds the round up no longer than a pass
+// task, and leaves what it did not search open like the rest.
+constexpr std::size_t kPassTasks = 24;
 
 // Worker threads that run the tasks of one round at a time; a task is
 // handed to whichever worker is free.
@@ -112,42 +109,55 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   SearchControl control;
   control.start = Clock::now();
   const int threads = std::clamp(options.threads, 1, 256);
-  // The passes run on one of the threads while the rounds run on the
-  // others; on one thread they take turns.
-  const int roundThreads = std::max(threads - 1, 1);
-  const bool alongside = threads > 1;
   std::vector<std::unique_ptr<ExactSearch>> workers;
-  for (int w = 0; w <= roundThreads; ++w) {
+  for (int w = 0; w < threads; ++w) {
     workers.push_back(std::make_unique<ExactSearch>(o, budgets, options, &control));
     if (!workers.back()->Prepare()) {
       r.finite = false;
       return r;
     }
   }
+  const ExactSearch& first = *workers[0];
   workers[0]->SeedIncumbent();
   Incumbent incumbent = workers[0]->incumbent();
-  std::unique_ptr<ExactSearch> passSearch = std::move(workers.back());
-  workers.pop_back();
-  passSearch->SetIncumbent(incumbent);
-  ThresholdPasses passes(passSearch.get());
-  long long passGrant = kFirstPassWork;
+  const long long taskWork = std::max(options.taskWork, 1LL);
+  const long long diveWork = std::max(taskWork / 2, 1LL);
+  const long long neighbourhoodWork = std::max(taskWork / 4, 1LL);
+  ThresholdPasses passes(taskWork);
   bool passesProved = false;
 
   OpenNodes open;
   open.Push(OpenNode());  // the root
+  // A round's tasks: its best-first nodes, then the passes' nodes.
   std::vector<OpenNode> round;
+  std::size_t bestFirst = 0, passEnd = 0;
   std::vector<TaskOutput> outputs;
+  TaskPlan passPlan;
   bool dive = true;  // false: the open nodes are full
   // Workers read the incumbent and the round only while the driver waits.
-  WorkerPool pool(roundThreads, [&](int w, int t) {
+  WorkerPool pool(threads, [&](int w, int t) {
+    const bool ofRounds = static_cast<std::size_t>(t) < bestFirst;
     // The root runs even after a stop: it stops once it has its bound, so
     // a search stopped at any moment reports a finite bound.
-    if (control.halt.load(std::memory_order_relaxed) && round[t].parent != nullptr) return;
+    if (control.halt.load(std::memory_order_relaxed) && !(ofRounds && round[t].parent == nullptr))
+      return;
     TaskOutput& out = outputs[t];
     out.started = true;
     ExactSearch& search = *workers[w];
     search.SetIncumbent(incumbent);
-    search.RunTask(round[t], !dive ? -1 : t == 0 ? K : kShortDive, &out);
+    TaskPlan plan = passPlan;
+    if (ofRounds) {
+      plan = TaskPlan();
+      // The root only bounds and splits: the passes start from it in the
+      // next round, beside the dives from its children.
+      plan.dive = !dive ? -1 : round[t].parent == nullptr ? 0 : t == 0 ? K : kShortDive;
+      plan.keepBasis = t == 0;
+      if (dive && t == 0 && round[t].parent != nullptr) plan.workCap = diveWork;
+    } else if (static_cast<std::size_t>(t) >= passEnd) {
+      plan = TaskPlan();
+      plan.workCap = neighbourhoodWork;
+    }
+    search.RunTask(round[t], plan, &out);
     Incumbent after = search.incumbent();
     if (after.have && (!incumbent.have || after.best != incumbent.best ||
                        after.choice != incumbent.choice)) {
@@ -169,12 +179,18 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     p.nodes = nodes + control.nodes.load(std::memory_order_relaxed);
     p.haveBest = incumbent.have;
     p.bestNpv = incumbent.best;
-    p.bound = std::max(passSearch->TotalAtMost(std::min(top, rootTop)),
+    p.bound = std::max(first.TotalAtMost(std::min(top, rootTop)),
                        incumbent.have ? incumbent.best : -kInf);
     p.seconds = std::chrono::duration<double>(Clock::now() - control.start).count();
     options.progress(options.context, p);
   };
 
+  std::vector<TaskOutput*> passOutputs;
+  std::vector<OpenNode> rootChildren;
+  // The LP basis of the best node of the last round.
+  LpBasis lpBasis;
+  std::vector<int> counts(K);
+  for (int k = 0; k < K; ++k) counts[k] = std::clamp<int>(o.candidateAlternatives(k + 1), 0, kMaxAlternatives);
   for (;;) {
     round.clear();
     while (round.size() < kRoundNodes && !open.empty()) {
@@ -185,14 +201,21 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       round.push_back(open.Pop());
     }
     if (round.empty()) break;
+    bestFirst = round.size();
+    if (passes.started()) {
+      passes.Take(kPassTasks, &round);
+      passPlan = passes.Plan();
+    }
+    passEnd = round.size();
+    if (incumbent.have && !lpBasis.key.empty()) {
+      round.push_back(IncumbentNeighbourhood(lpBasis, kMaxAlternatives, counts,
+                                             incumbent.choice, first.errNpv()));
+    }
     dive = open.bytes() + control.snapshotBytes.load(std::memory_order_relaxed) <
            options.openNodeBytes;
     const double roundTop = round.front().top;
     outputs.assign(round.size(), TaskOutput());
     control.nodes.store(0, std::memory_order_relaxed);
-    long long lpWorkBefore = 0;
-    for (const auto& w : workers) lpWorkBefore += w->lpWork();
-    if (alongside && !passes.ended()) passes.Grant(passGrant);
     pool.Start(static_cast<int>(round.size()));
     for (;;) {
       double wait = 0.05;
@@ -207,40 +230,44 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       }
       if (done) break;
     }
-    if (!passes.ended()) {
-      if (!alongside) passes.Grant(passGrant);
-      passes.Wait();
-    }
-    // The passes' grant for the next round: a share of this round's work,
-    // which is the same whatever worker did each task.
-    long long roundWork = -lpWorkBefore;
-    for (const auto& w : workers) roundWork += w->lpWork();
+    passOutputs.clear();
     for (std::size_t t = 0; t < round.size(); ++t) {
       TaskOutput& out = outputs[t];
+      const bool ofRounds = t < bestFirst;
       if (!out.started) {
-        open.Push(std::move(round[t]));
+        if (ofRounds) open.Push(std::move(round[t]));
         continue;
       }
       nodes += out.nodes;
-      roundWork += workers[0]->NodeWork(out.nodes);
-      if (round[t].parent == nullptr && out.nodeTop > -kInf) rootTop = out.nodeTop;
-      for (OpenNode& child : out.children) open.Push(std::move(child));
       if (out.improved) incumbent.Take(out.best, out.choice.data(), K);
+      if (t >= passEnd) continue;
+      if (!ofRounds) {
+        passOutputs.push_back(&out);
+        continue;
+      }
+      if (round[t].parent == nullptr && out.nodeTop > -kInf) {
+        rootTop = out.nodeTop;
+        rootChildren = out.children;
+      }
+      if (!out.basis.key.empty()) lpBasis = std::move(out.basis);
+      for (OpenNode& child : out.children) open.Push(std::move(child));
       if (out.stopped) stopTop = std::max(stopTop, out.stopTop);
-    }
-    passGrant = kPassShare * roundWork;
-    const Incumbent found = passes.incumbent();
-    if (found.have) incumbent.Take(found.best, found.choice.data(), K);
-    if (passes.finished()) {
-      passesProved = true;  // the passes searched the whole tree
-      break;
     }
     if (control.halt.load(std::memory_order_relaxed)) {
       stopped = true;
       break;
     }
+    if (!passes.started()) {
+      if (rootTop < kInf && !rootChildren.empty())
+        passes.Start(rootTop, first.errNpv(), std::move(rootChildren), incumbent);
+    } else {
+      passes.Merge(passOutputs, incumbent);
+      if (passes.proved()) {
+        passesProved = true;  // a pass searched all that could beat the incumbent
+        break;
+      }
+    }
   }
-  nodes += passSearch->nodes();
   if (options.progress != nullptr && !stopped) report(-kInf);
 
   r.nodes = nodes;
@@ -252,7 +279,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   }
   const double best = incumbent.have ? static_cast<double>(incumbent.best) : -kInf;
   r.bound = r.proved ? best
-                     : std::max(passSearch->TotalAtMost(
+                     : std::max(first.TotalAtMost(
                                     std::min(std::max(open.Top(), stopTop), rootTop)),
                                 best);
   return r;

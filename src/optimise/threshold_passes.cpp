@@ -2,109 +2,86 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qor {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+}  // namespace
 
 // The root's bound sets the first threshold; each later pass lowers it by a
 // step that doubles, and at least to the highest bound the last pass left
-// out. The passes end when one leaves out nothing that could matter, or on
-// a stop.
-void ExactSearch::SearchInPasses() {
-  Restore(nullptr);
-  StartRelaxation();
-  double root = -kInf;
-  bool changed = false;
-  if (Propagate(0, &changed)) root = Bound(0, 100000);
-  Undo(0);
-  double step = std::max(1e-4 * std::fabs(root), 4.0 * errNpv_);
-  double threshold = root - step;
-  for (;;) {
-    if (!std::isfinite(threshold) || (haveBest_ && threshold <= best_ - errNpv_))
-      threshold = -kInf;
-    threshold_ = threshold;
-    deferred_ = deferredTop_ = -kInf;
-    Restore(nullptr);
-    nodeBound_[0] = kInf;
-    Search(0);
-    if (stopped_ || deferred_ == -kInf) break;
-    if (haveBest_ && deferredTop_ < best_) break;  // all left out are worse
-    step *= 2.0;
-    threshold = std::min(threshold - step, deferred_);
-  }
-  threshold_ = -kInf;
+// out.
+void ThresholdPasses::Start(double rootBound, double errNpv, std::vector<OpenNode> rootChildren,
+                            const Incumbent& incumbent) {
+  started_ = true;
+  errNpv_ = errNpv;
+  rootChildren_ = std::move(rootChildren);
+  step_ = std::max(1e-4 * std::fabs(rootBound), 4.0 * errNpv);
+  threshold_ = rootBound - step_;
+  Begin(incumbent);
 }
 
-bool ExactSearch::RunPasses(PassPacer* pacer) {
-  pacer_ = pacer;
-  out_ = &passOutput_;
-  dive_ = -1;
-  nodes_ = 0;
-  stopped_ = false;
-  depthBase_ = 0;
-  baseErr_ = errNpv_;
-  SearchInPasses();
-  pacer_ = nullptr;
-  return !stopped_;
-}
-
-ThresholdPasses::ThresholdPasses(ExactSearch* search)
-    : search_(search), waiting_(true), thread_([this] { Run(); }) {}
-
-ThresholdPasses::~ThresholdPasses() {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    quit_ = true;
-  }
-  wake_.notify_all();
-  thread_.join();
-}
-
-void ThresholdPasses::Run() {
-  {
-    std::unique_lock<std::mutex> lock(mu_);
-    wake_.wait(lock, [this] { return quit_ || granted_ > 0; });
-    if (quit_) {
-      ended_ = true;
-      waiting_ = false;
-      parked_.notify_all();
-      return;
+// A pass from the root's children, which the root's own task has bounded
+// and split once for all passes; once the threshold is no higher than the
+// incumbent, a pass is a plain depth-first search.
+void ThresholdPasses::Begin(const Incumbent& incumbent) {
+  if (!std::isfinite(threshold_) || (incumbent.have && threshold_ <= incumbent.best - errNpv_))
+    threshold_ = -kInf;
+  deferred_ = deferredTop_ = -kInf;
+  stack_.clear();
+  for (auto child = rootChildren_.rbegin(); child != rootChildren_.rend(); ++child) {
+    if (incumbent.have && child->top < incumbent.best) continue;
+    if (child->bound < threshold_) {
+      deferred_ = std::max(deferred_, child->bound);
+      deferredTop_ = std::max(deferredTop_, child->top);
+      continue;
     }
-    waiting_ = false;
+    stack_.push_back(*child);
   }
-  const bool finished = search_->RunPasses(this);
-  std::lock_guard<std::mutex> lock(mu_);
-  ended_ = true;
-  finished_ = finished;
-  parked_.notify_all();
+  if (stack_.empty() && taken_ == 0) NextPass(incumbent);
 }
 
-void ThresholdPasses::Grant(long long work) {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    granted_ = std::max(granted_, search_->work()) + std::max(work, 1LL);
+void ThresholdPasses::Take(std::size_t n, std::vector<OpenNode>* tasks) {
+  while (n-- > 0 && !stack_.empty() && !proved_) {
+    tasks->push_back(std::move(stack_.back()));
+    stack_.pop_back();
+    ++taken_;
   }
-  wake_.notify_all();
 }
 
-void ThresholdPasses::Wait() {
-  std::unique_lock<std::mutex> lock(mu_);
-  parked_.wait(lock, [this] { return ended_ || (waiting_ && search_->work() >= granted_); });
+TaskPlan ThresholdPasses::Plan() const {
+  TaskPlan plan;
+  plan.pass = true;
+  plan.threshold = threshold_;
+  plan.workCap = taskWork_;
+  return plan;
 }
 
-long long ThresholdPasses::granted() const {
-  std::lock_guard<std::mutex> lock(mu_);
-  return granted_;
+void ThresholdPasses::Merge(std::vector<TaskOutput*>& outputs, const Incumbent& incumbent) {
+  // The first task's leftovers come first, so they go on the stack last.
+  for (auto out = outputs.rbegin(); out != outputs.rend(); ++out) {
+    std::vector<OpenNode>& left = (*out)->children;
+    for (auto node = left.rbegin(); node != left.rend(); ++node) stack_.push_back(std::move(*node));
+    left.clear();
+    deferred_ = std::max(deferred_, (*out)->deferred);
+    deferredTop_ = std::max(deferredTop_, (*out)->deferredTop);
+  }
+  taken_ -= std::min(taken_, outputs.size());
+  if (stack_.empty() && taken_ == 0) NextPass(incumbent);
 }
 
-// Called by the passes' own thread at a node, with their work at or above
-// the grant. The driver reads their incumbent only while they wait here.
-bool ThresholdPasses::Park(ExactSearch* search) {
-  std::unique_lock<std::mutex> lock(mu_);
-  waiting_ = true;
-  parked_.notify_all();
-  wake_.wait(lock, [&] { return quit_ || search->work() < granted_; });
-  waiting_ = false;
-  return !quit_;
+// The pass has searched every node it did not defer.
+void ThresholdPasses::NextPass(const Incumbent& incumbent) {
+  if (deferred_ == -kInf || (incumbent.have && deferredTop_ < incumbent.best)) {
+    proved_ = true;  // nothing left out can beat the incumbent
+    return;
+  }
+  step_ *= 2.0;
+  threshold_ = std::min(threshold_ - step_, deferred_);
+  Begin(incumbent);
 }
 
 }  // namespace qor

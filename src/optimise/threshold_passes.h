@@ -1,61 +1,62 @@
-// The passes of falling thresholds that run beside the best-first rounds
-// (search_rounds.h): depth-first searches of the whole tree, each bounded
-// at an artificial cutoff below the root's bound, the cutoff falling from
-// pass to pass. They reach good selections long before the rounds do; the
-// rounds keep the bound.
+// The passes of falling thresholds that the rounds (search_rounds.h) carry
+// beside their best-first nodes: depth-first searches of the whole tree,
+// each bounded at an artificial cutoff below the root's bound, the cutoff
+// falling from pass to pass. They reach good selections long before the
+// best-first order does; the best-first nodes keep the bound.
 //
-// The passes run on a thread of their own but are paced by work granted
-// round by round (ExactSearch::work), never by time: after every round the
-// driver waits until they have used their grant and merges their incumbent
-// into the rounds'. So what they find, and when the rounds learn of it,
-// depends only on the problem, never on the number of threads or the
-// machine's speed. They take nothing back from the rounds: handing them
-// the rounds' incumbents changed their course, for the better on some
-// problems and for the worse on others, while on their own they search as
-// the depth-first method did before there were rounds and so find, in the
-// same work, at least the selections it found.
+// A pass is cut into tasks by work, never by time: each round takes the
+// next nodes of the pass in depth-first order, every task searches its
+// node's subtree until its work cap and leaves what it has not searched,
+// in order, for the next round. So what the passes find, and when the
+// rounds learn of it, depends only on the problem, never on the number of
+// threads or the machine's speed, and the passes use every thread.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <cstddef>
+#include <vector>
 
 #include "optimise/exact_search_state.h"
+#include "optimise/open_nodes.h"
 
 namespace qor {
 
-class ThresholdPasses : public PassPacer {
+class ThresholdPasses {
  public:
-  // search has been prepared and holds the first incumbent; it is kept
-  // until this is destroyed.
-  explicit ThresholdPasses(ExactSearch* search);
-  ~ThresholdPasses() override;
+  // Each task may do taskWork (ExactSearch::work) before it leaves the
+  // rest for the next round.
+  explicit ThresholdPasses(long long taskWork) : taskWork_(taskWork) {}
 
-  // Lets the passes do `work` more; returns at once.
-  void Grant(long long work);
-  // Waits until they have used every grant or ended.
-  void Wait();
-  // After Wait(): they ran to their end without a stop, which proves
-  // their incumbent the optimum.
-  bool finished() const { return finished_; }
-  bool ended() const { return ended_; }
-  Incumbent incumbent() const { return search_->incumbent(); }
-  long long work() const { return search_->work(); }
+  // Starts the first pass below the root's bound from the root's children
+  // (as the rounds' root task left them, in order); errNpv is the largest
+  // rounding of a total.
+  void Start(double rootBound, double errNpv, std::vector<OpenNode> rootChildren,
+             const Incumbent& incumbent);
+  bool started() const { return started_; }
+  // The pass searched every node that could hold a better selection than
+  // the incumbent it was last given: that incumbent is the optimum.
+  bool proved() const { return proved_; }
 
-  long long granted() const override;
-  bool Park(ExactSearch* search) override;
+  // Moves up to n nodes, the next in depth-first order, to *tasks.
+  void Take(std::size_t n, std::vector<OpenNode>* tasks);
+  TaskPlan Plan() const;
+  // What the tasks taken in one round left, in the order they were taken.
+  // When that ends the pass, starts the next one or, when nothing it left
+  // out can beat the incumbent, ends the passes with proved().
+  void Merge(std::vector<TaskOutput*>& outputs, const Incumbent& incumbent);
 
  private:
-  void Run();
+  void NextPass(const Incumbent& incumbent);
+  void Begin(const Incumbent& incumbent);
 
-  ExactSearch* const search_;
-  mutable std::mutex mu_;
-  std::condition_variable wake_, parked_;
-  long long granted_ = 0;
-  bool quit_ = false;
-  bool waiting_ = false;  // parked in Park() or not yet started
-  bool ended_ = false, finished_ = false;
-  std::thread thread_;
+  const long long taskWork_;
+  bool started_ = false, proved_ = false;
+  double errNpv_ = 0.0;
+  double threshold_ = 0.0, step_ = 0.0;
+  double deferred_ = 0.0, deferredTop_ = 0.0;
+  std::size_t taken_ = 0;  // tasks of this pass not merged yet
+  // The nodes of this pass not yet searched: the next one last.
+  std::vector<OpenNode> stack_;
+  std::vector<OpenNode> rootChildren_;
 };
 
 }  // namespace qor

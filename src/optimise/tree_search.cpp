@@ -23,10 +23,16 @@ constexpr int kPassStrongBranchDepth = 4;
 
 // A task: the node's parent restored at depth 0, the node's own choice
 // fixed on top, and its subtree searched.
-void ExactSearch::RunTask(const OpenNode& node, int dive, TaskOutput* out) {
+void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput* out) {
   out_ = out;
-  dive_ = dive;
+  dive_ = plan.dive;
+  pass_ = plan.pass;
+  threshold_ = plan.pass ? plan.threshold : -kInf;
+  deferred_ = deferredTop_ = -kInf;
   nodes_ = 0;
+  lpWorkAtStart_ = lp_->work();
+  workEnd_ = plan.workCap > 0 ? plan.workCap : 0;
+  splitting_ = splitAtEntry_ = false;
   stopped_ = false;
   stopBound_ = -kInf;
   const NodeSnapshot* parent = node.parent.get();
@@ -37,18 +43,30 @@ void ExactSearch::RunTask(const OpenNode& node, int dive, TaskOutput* out) {
   nodeBound_[0] = node.bound;
   if (node.k >= 0) Fix(0, node.k, node.a);
   Search(0);
+  if (plan.keepBasis) {
+    out->basis.key = basis_[0].key;
+    out->basis.slot = basis_[0].slot;
+  }
   // Nothing of the task may keep a snapshot alive: the memory the driver
   // counts between rounds must not depend on which worker ran what.
   std::fill(snapAt_.begin(), snapAt_.end(), nullptr);
   base_ = nullptr;
   out->nodes = nodes_;
-  out->stopped = stopped_;
+  out->stopped = stopped_ && !splitting_;
   out->stopTop = stopBound_;
+  out->deferred = deferred_;
+  out->deferredTop = deferredTop_;
+  threshold_ = -kInf;
+  pass_ = false;
 }
 
 // One node at depth d: the fixed sums at depth d already hold the
 // branching choice; nodeBound_[d] holds the parent's bound for it.
 void ExactSearch::Search(int d) {
+  if (d > 0 && workEnd_ > 0 && work() >= workEnd_) {
+    stopped_ = splitting_ = splitAtEntry_ = true;
+    return;
+  }
   ++nodes_;
   nextSibling_[d] = -kInf;
   snapAt_[d] = nullptr;
@@ -119,7 +137,7 @@ void ExactSearch::Search(int d) {
   }
   Child children[kAlt];
   int n = 0;
-  const int strongDepth = pacer_ != nullptr ? kPassStrongBranchDepth : kStrongBranchDepth;
+  const int strongDepth = pass_ ? kPassStrongBranchDepth : kStrongBranchDepth;
   if (chosen && depth < strongDepth && !NoBetter(bound, errAt_[d])) {
     n = StrongBranch(d, bound, &k, children);
   } else {
@@ -151,7 +169,17 @@ void ExactSearch::Search(int d) {
     Fix(d + 1, k, children[c].a);
     Search(d + 1);
     Undo(childMark);
-    if (stopped_) break;
+    if (stopped_) {
+      if (splitting_) {
+        // Past the work cap: this child's subtree has left what it did not
+        // search; its later siblings (and the child itself, when it was
+        // stopped as it was entered) come after that.
+        const int from = splitAtEntry_ ? c : c + 1;
+        splitAtEntry_ = false;
+        LeaveOpen(d, k, children + from, n - from);
+      }
+      break;
+    }
   }
   nextSibling_[d] = -kInf;
   Undo(mark);

@@ -10,7 +10,9 @@
 #include "../../bench/problem_generator.h"
 #include "optimise/branch_and_bound.h"
 #include "optimise/enumeration_core.h"
+#include "optimise/exact_search_state.h"
 #include "optimise/heuristic.h"
+#include "optimise/threshold_passes.h"
 #include "optimiser_fixture.h"
 
 namespace qor {
@@ -284,20 +286,73 @@ TEST(BranchAndBound, BeyondTwentyCandidatesChoosesWhatTheEnumerationChooses) {
     const int K = o->candidateCount;
     const Reference ref = SplitEnumeration(*o, budgets, K - 16);
     SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(K) + " candidates");
-    ExactOptions options;
-    for (int threads : {1, 2, 8}) {
-      options.threads = threads;
-      const ExactResult r = SolveExactly(*o, budgets, options);
-      ASSERT_TRUE(r.proved) << threads << " threads";
-      ASSERT_EQ(r.feasible, ref.feasible);
-      if (!ref.feasible) continue;
-      EXPECT_EQ(Chosen(r, K), ref.choice) << threads << " threads";
-      EXPECT_EQ(r.bestNpv, ref.best);
-      EXPECT_EQ(r.bound, ref.best);
+    // Tasks of the default length, and tasks that leave the rest of their
+    // subtree for a later round at every node or every few.
+    for (long long work : {ExactOptions().taskWork, 1LL, 20000LL}) {
+      ExactOptions options;
+      options.taskWork = work;
+      for (int threads : {1, 2, 8}) {
+        options.threads = threads;
+        const ExactResult r = SolveExactly(*o, budgets, options);
+        ASSERT_TRUE(r.proved) << threads << " threads, task work " << work;
+        ASSERT_EQ(r.feasible, ref.feasible);
+        if (!ref.feasible) continue;
+        EXPECT_EQ(Chosen(r, K), ref.choice) << threads << " threads, task work " << work;
+        EXPECT_EQ(r.bestNpv, ref.best);
+        EXPECT_EQ(r.bound, ref.best);
+      }
     }
     feasible += ref.feasible;
   }
   EXPECT_GE(feasible, 10);
+}
+
+// The passes alone, without the best-first nodes, cut into tasks that
+// leave the rest of their subtree at every node or every few, must still
+// search every node that matters: when they end, their incumbent is the
+// enumeration's answer.
+TEST(BranchAndBound, PassesCutIntoTasksSearchEveryNodeThatMatters) {
+  bench::Random rng(123);
+  for (int trial = 0; trial < 12; ++trial) {
+    int budgets;
+    auto o = LargerProblem(rng, trial % 3, &budgets);
+    const int K = o->candidateCount;
+    const Reference ref = SplitEnumeration(*o, budgets, K - 16);
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    for (long long work : {1LL, 5000LL}) {
+      ExactOptions options;
+      SearchControl control;
+      control.start = SearchControl::Clock::now();
+      ExactSearch search(*o, budgets, options, &control);
+      ASSERT_TRUE(search.Prepare());
+      // No incumbent to start from, so that only the passes find one.
+      TaskPlan rootPlan;
+      rootPlan.dive = 0;
+      TaskOutput root;
+      search.RunTask(OpenNode(), rootPlan, &root);
+      if (root.children.empty()) continue;  // the root alone decided
+      ThresholdPasses passes(work);
+      passes.Start(root.nodeTop, search.errNpv(), root.children, search.incumbent());
+      for (int rounds = 0; !passes.proved(); ++rounds) {
+        ASSERT_LT(rounds, 1000000);
+        std::vector<OpenNode> tasks;
+        passes.Take(3, &tasks);
+        std::vector<TaskOutput> outputs(tasks.size());
+        std::vector<TaskOutput*> left;
+        for (std::size_t t = 0; t < tasks.size(); ++t) {
+          search.RunTask(tasks[t], passes.Plan(), &outputs[t]);
+          left.push_back(&outputs[t]);
+        }
+        passes.Merge(left, search.incumbent());
+      }
+      const Incumbent found = search.incumbent();
+      ASSERT_EQ(found.have, ref.feasible) << "task work " << work;
+      if (!ref.feasible) continue;
+      EXPECT_EQ(std::vector<std::int32_t>(found.choice.begin() + 1, found.choice.end()), ref.choice)
+          << "task work " << work;
+      EXPECT_EQ(found.best, ref.best);
+    }
+  }
 }
 
 // With the open nodes full from the start, or soon, every round searches
@@ -338,18 +393,22 @@ TEST(BranchAndBound, FullOpenNodesStillChooseWhatTheEnumerationChooses) {
 TEST(BranchAndBound, ProofIsTheSameOnOneTwoAndEightThreads) {
   for (std::uint64_t seed = 1; seed <= 3; ++seed) {
     const auto g = bench::UncorrelatedProblem(seed, 40, 5, 4);
-    ExactOptions options;
-    options.threads = 1;
-    const ExactResult one = SolveExactly(*g.state, g.budgets, options);
-    ASSERT_TRUE(one.proved);
-    EXPECT_GT(one.nodes, 50) << "seed " << seed;  // enough rounds to differ if they could
-    for (int threads : {2, 8}) {
-      options.threads = threads;
-      const ExactResult r = SolveExactly(*g.state, g.budgets, options);
-      ASSERT_TRUE(r.proved);
-      EXPECT_EQ(Chosen(r, 40), Chosen(one, 40)) << threads << " threads, seed " << seed;
-      EXPECT_EQ(r.bestNpv, one.bestNpv);
-      EXPECT_EQ(r.nodes, one.nodes) << threads << " threads, seed " << seed;
+    // Tasks of the default length, and tasks split every few nodes.
+    for (long long work : {ExactOptions().taskWork, 50000LL}) {
+      ExactOptions options;
+      options.threads = 1;
+      options.taskWork = work;
+      const ExactResult one = SolveExactly(*g.state, g.budgets, options);
+      ASSERT_TRUE(one.proved);
+      EXPECT_GT(one.nodes, 50) << "seed " << seed;  // enough rounds to differ if they could
+      for (int threads : {2, 8}) {
+        options.threads = threads;
+        const ExactResult r = SolveExactly(*g.state, g.budgets, options);
+        ASSERT_TRUE(r.proved);
+        EXPECT_EQ(Chosen(r, 40), Chosen(one, 40)) << threads << " threads, seed " << seed;
+        EXPECT_EQ(r.bestNpv, one.bestNpv);
+        EXPECT_EQ(r.nodes, one.nodes) << threads << " threads, seed " << seed << ", work " << work;
+      }
     }
   }
 }
