@@ -17,10 +17,15 @@
 // (near the root, the one whose children's LPs fall furthest) and takes
 // the open node of highest bound first, diving from it to a leaf, on
 // every worker thread (search_rounds.h); so the bound it reports falls as
-// the search goes. Beside the rounds, depth-first passes of falling
+// the search goes. Within the rounds, depth-first passes of falling
 // thresholds over the whole tree find the good selections early
-// (threshold_passes.h); either may end the search. Where a node can only tie with the incumbent, only
-// selections the enumeration visits earlier are searched; where every
+// (threshold_passes.h), and a search of the incumbent's neighbourhood
+// improves on them (incumbent_neighbourhood.h); the best-first nodes or a
+// pass may end the search. Every total lies on the grid of the NPV
+// figures' lowest bit (whole units for whole numbers), so a node must
+// promise a whole step more than the incumbent. Where a node can only tie
+// with the incumbent, only selections the enumeration visits earlier are
+// searched; where every
 // binary32 sum is exact, identical candidates are kept in the order the
 // enumeration's first optimum has them. The bounds work in double on
 // capacities widened by the largest rounding error the binary32 sums can

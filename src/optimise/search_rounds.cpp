@@ -135,7 +135,12 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   TaskPlan passPlan;
   bool dive = true;  // false: the open nodes are full
   // Workers read the incumbent and the round only while the driver waits.
-  WorkerPool pool(threads, [&](int w, int t) {
+  // The order the workers take the tasks in, longest first, so that the
+  // round's last tasks are short and its threads end together; the merge
+  // after the round keeps the tasks' own order.
+  std::vector<int> order;
+  WorkerPool pool(threads, [&](int w, int taken) {
+    const int t = order[taken];
     const bool ofRounds = static_cast<std::size_t>(t) < bestFirst;
     // The root runs even after a stop: it stops once it has its bound, so
     // a search stopped at any moment reports a finite bound.
@@ -216,6 +221,9 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     const double roundTop = round.front().top;
     outputs.assign(round.size(), TaskOutput());
     control.nodes.store(0, std::memory_order_relaxed);
+    order.assign(1, 0);
+    for (std::size_t t = bestFirst; t < round.size(); ++t) order.push_back(static_cast<int>(t));
+    for (std::size_t t = 1; t < bestFirst; ++t) order.push_back(static_cast<int>(t));
     pool.Start(static_cast<int>(round.size()));
     for (;;) {
       double wait = 0.05;
