@@ -70,10 +70,10 @@ struct ExactOptions {
   // The open nodes and their snapshots may hold this much memory; beyond
   // it the rounds make no more and search their nodes depth first, as the
   // passes do. At some 100 bytes a node that is 2.5 million open nodes,
-  // more than ten times what a minute on eight threads makes on 400
-  // candidates, 17 alternatives and 24 budgets (the whole search then
-  // stays under 30 MB), yet a search left running for hours stays within a
-  // small machine's memory.
+  // what some 40 s on eight threads make on 400 candidates, 17
+  // alternatives and 24 budgets (the whole search then stays under
+  // 300 MB), and a search left running for hours stays within a small
+  // machine's memory.
   std::size_t openNodeBytes = std::size_t{256} << 20;
   // The work, in the search's own measure (about a multiply-add each), a
   // task of the passes may do before it leaves the rest of its subtree
