@@ -69,6 +69,8 @@ struct TaskPlan {
   // node and leaves open, in the order it would have searched them, every
   // node of its subtree it has not searched; 0: no such limit.
   long long workCap = 0;
+  // The same after this many nodes; 0: no such limit.
+  long long nodeCap = 0;
   // Leave the LP basis the task's node ended with in TaskOutput::basis.
   bool keepBasis = false;
 };
@@ -291,11 +293,13 @@ class ExactSearch {
   double threshold_ = -kInf;
   double deferred_ = -kInf;
   double deferredTop_ = -kInf;  // the same with the binary32 allowance
-  // The work cap: the task stops at the first node at or past workEnd_,
-  // unwinds, and leaves open what it has not searched (splitting_); a
+  // The caps: the task stops at the first node at or past workEnd_ or
+  // nodeEnd_, unwinds, and leaves open what it has not searched
+  // (splitting_); a
   // node stopped as it was entered (splitAtEntry_) is left open by its
   // parent with its later siblings.
   long long workEnd_ = 0;
+  long long nodeEnd_ = 0;
   long long lpWorkAtStart_ = 0;
   bool splitting_ = false;
   bool splitAtEntry_ = false;

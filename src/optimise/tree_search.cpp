@@ -32,6 +32,7 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   nodes_ = 0;
   lpWorkAtStart_ = lp_->work();
   workEnd_ = plan.workCap > 0 ? plan.workCap : 0;
+  nodeEnd_ = plan.nodeCap > 0 ? plan.nodeCap : 0;
   splitting_ = splitAtEntry_ = false;
   stopped_ = false;
   stopBound_ = -kInf;
@@ -63,7 +64,8 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
 // One node at depth d: the fixed sums at depth d already hold the
 // branching choice; nodeBound_[d] holds the parent's bound for it.
 void ExactSearch::Search(int d) {
-  if (d > 0 && workEnd_ > 0 && work() >= workEnd_) {
+  const bool pastCap = (workEnd_ > 0 && work() >= workEnd_) || (nodeEnd_ > 0 && nodes_ >= nodeEnd_);
+  if (d > 0 && pastCap) {
     stopped_ = splitting_ = splitAtEntry_ = true;
     return;
   }
