@@ -68,7 +68,9 @@ bool ExactSearch::Prepare() {
     }
   }
   nextSame_.assign(K_, -1);
-  errNpv_ = SumErrorBound(largestNpv, lowest[0], kInf, &exact);
+  npvExact_ = true;
+  errNpv_ = SumErrorBound(largestNpv, lowest[0], kInf, &npvExact_);
+  exact = exact && npvExact_;
   npvStep_ = lowest[0] == kNoBit ? kInf : std::ldexp(1.0, lowest[0]);
   if (exact) LinkIdenticalCandidates();
 

@@ -213,6 +213,9 @@ class ExactSearch {
   // fits in binary32, so the primal heuristics aim at it.
   std::vector<double> safe_;
   double errNpv_ = 0.0;
+  // No binary32 total rounds (whole numbers, say): errNpv_ is then only the
+  // margin for the bounds' own double arithmetic, and serves every node.
+  bool npvExact_ = false;
   // Every NPV figure is a multiple of this power of two, and so is every
   // binary32 total: a sum of multiples either is exact or rounds to a
   // float whose spacing is a larger power of two. With whole numbers it

@@ -78,8 +78,9 @@ double ExactSearch::Evaluate(int d, const double* lambda) {
   }
   // Far above what the roundings of these few hundred terms can add up to.
   value += 1e-13 * size;
-  lastError_ =
-      std::min(errNpv_, SelectionErrorBound(npvLargest_.data(), npvLeast_.data(), K_, value));
+  lastError_ = npvExact_ ? errNpv_
+                         : std::min(errNpv_, SelectionErrorBound(npvLargest_.data(),
+                                                                 npvLeast_.data(), K_, value));
   return value;
 }
 
