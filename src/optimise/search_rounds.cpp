@@ -195,7 +195,8 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   // The LP basis of the best node of the last round.
   LpBasis lpBasis;
   std::vector<int> counts(K);
-  for (int k = 0; k < K; ++k) counts[k] = std::clamp<int>(o.candidateAlternatives(k + 1), 0, kMaxAlternatives);
+  for (int k = 0; k < K; ++k)
+    counts[k] = std::clamp<int>(o.candidateAlternatives(k + 1), 0, kMaxAlternatives);
   for (;;) {
     round.clear();
     while (round.size() < kRoundNodes && !open.empty()) {
