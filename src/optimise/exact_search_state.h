@@ -303,6 +303,7 @@ class ExactSearch {
   // parent with its later siblings.
   long long workEnd_ = 0;
   long long nodeEnd_ = 0;
+  long long nextRepair_ = 0;  // the task's work at which it repairs next
   long long lpWorkAtStart_ = 0;
   bool splitting_ = false;
   bool splitAtEntry_ = false;

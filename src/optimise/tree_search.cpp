@@ -34,6 +34,7 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   workEnd_ = plan.workCap > 0 ? plan.workCap : 0;
   nodeEnd_ = plan.nodeCap > 0 ? plan.nodeCap : 0;
   splitting_ = splitAtEntry_ = false;
+  nextRepair_ = NodeWork(16);
   stopped_ = false;
   stopBound_ = -kInf;
   const NodeSnapshot* parent = node.parent.get();
@@ -92,8 +93,13 @@ void ExactSearch::Search(int d) {
     // that none of them fits.
     if (Prunes(bound, errAt_[d]) || !(bound + errNpv_ >= lowestTotal_)) return Undo(mark);
     TryLagrangianSelection();
-    // The repair costs some hundred evaluations: at the root and now and then.
-    if (first && (depth == 0 || nodes_ % 32 == 0)) RepairLagrangianSelection();
+    // The repair costs some hundred evaluations: at the root, and after
+    // every 16 nodes' worth of work, so that a task whose nodes are dear
+    // (long LP solves) repairs as often as its nodes call for.
+    if (first && (depth == 0 || work() >= nextRepair_)) {
+      RepairLagrangianSelection();
+      nextRepair_ = work() + NodeWork(16);
+    }
     first = false;
     if (Prunes(bound, errAt_[d])) return Undo(mark);
     bool restricted = false;
