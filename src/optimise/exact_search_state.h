@@ -263,8 +263,8 @@ class ExactSearch {
   float best_ = 0.0f;
   double bestNextUp_ = 0.0;  // the least total above best_ a selection can have
   double NextTotalAbove(float total) const {
-    return std::max(static_cast<double>(std::nextafter(total, std::numeric_limits<float>::infinity())),
-                    static_cast<double>(total) + npvStep_);
+    const float up = std::nextafter(total, std::numeric_limits<float>::infinity());
+    return std::max(static_cast<double>(up), static_cast<double>(total) + npvStep_);
   }
   std::vector<std::int32_t> bestChoice_, scratchChoice_;
 
@@ -298,9 +298,8 @@ class ExactSearch {
   double deferredTop_ = -kInf;  // the same with the binary32 allowance
   // The caps: the task stops at the first node at or past workEnd_ or
   // nodeEnd_, unwinds, and leaves open what it has not searched
-  // (splitting_); a
-  // node stopped as it was entered (splitAtEntry_) is left open by its
-  // parent with its later siblings.
+  // (splitting_); a node stopped as it was entered (splitAtEntry_) is left
+  // open by its parent with its later siblings.
   long long workEnd_ = 0;
   long long nodeEnd_ = 0;
   long long nextRepair_ = 0;  // the task's work at which it repairs next
