@@ -46,14 +46,13 @@ void ThresholdPasses::Begin(const Incumbent& incumbent) {
     }
     stack_.push_back(*child);
   }
-  if (stack_.empty() && taken_ == 0) NextPass(incumbent);
+  if (stack_.empty()) NextPass(incumbent);
 }
 
 void ThresholdPasses::Take(std::size_t n, std::vector<OpenNode>* tasks) {
   while (n-- > 0 && !stack_.empty() && !proved_) {
     tasks->push_back(std::move(stack_.back()));
     stack_.pop_back();
-    ++taken_;
   }
 }
 
@@ -75,8 +74,7 @@ void ThresholdPasses::Merge(std::vector<TaskOutput*>& outputs, const Incumbent& 
     deferred_ = std::max(deferred_, (*out)->deferred);
     deferredTop_ = std::max(deferredTop_, (*out)->deferredTop);
   }
-  taken_ -= std::min(taken_, outputs.size());
-  if (stack_.empty() && taken_ == 0) NextPass(incumbent);
+  if (stack_.empty()) NextPass(incumbent);
 }
 
 // The pass has searched every node it did not defer.

@@ -39,7 +39,7 @@ class ThresholdPasses {
   // Moves up to n nodes, the next in depth-first order, to *tasks.
   void Take(std::size_t n, std::vector<OpenNode>* tasks);
   TaskPlan Plan() const;
-  // What the tasks taken in one round left, in the order they were taken.
+  // What every task taken in one round left, in the order they were taken.
   // When that ends the pass, starts the next one or, when nothing it left
   // out can beat the incumbent, ends the passes with proved().
   void Merge(std::vector<TaskOutput*>& outputs, const Incumbent& incumbent);
@@ -53,7 +53,6 @@ class ThresholdPasses {
   double errNpv_ = 0.0;
   double threshold_ = 0.0, step_ = 0.0;
   double deferred_ = 0.0, deferredTop_ = 0.0;
-  std::size_t taken_ = 0;  // tasks of this pass not merged yet
   // The nodes of this pass not yet searched: the next one last.
   std::vector<OpenNode> stack_;
   std::vector<OpenNode> rootChildren_;
