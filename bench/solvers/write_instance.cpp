@@ -6,8 +6,9 @@
 //   write_instance family seed prefix      writes prefix.lp and prefix.txt
 //
 // Families: road and tight (bench/problem_generator.h as they stand),
-// uncorrelated (the tight family with every limit at the candidates' mean
-// use instead of 90 % of it), classical (shaped like the published
+// tight100 (the tight family at 100 candidates of 10 alternatives under 10
+// budgets), uncorrelated (the tight family with every limit at the
+// candidates' mean use instead of 90 % of it), classical (shaped like the published
 // multiple-choice multidimensional knapsack sets: 50 to 400 groups of 10
 // items under 10 or 20 constraints, weights uniform in 0..99, every
 // capacity 90 % of the groups' summed mean weight, so the lightest items
@@ -76,6 +77,8 @@ bool Make(const std::string& family, std::uint64_t seed, GeneratedProblem* g) {
     *g = qor::bench::RoadProblem(seed);
   } else if (family == "tight") {
     *g = qor::bench::UncorrelatedProblem(seed);
+  } else if (family == "tight100") {
+    *g = qor::bench::UncorrelatedProblem(seed, 100, 10, 10);
   } else if (family == "uncorrelated") {
     *g = qor::bench::UncorrelatedProblem(seed);
     for (int i = 1; i <= g->budgets; ++i) g->state->slack(i) = g->state->slack(i) / 0.9f;
@@ -185,7 +188,7 @@ void WriteCommands(const GeneratedProblem& g, std::FILE* f) {
 int main(int argc, char** argv) {
   GeneratedProblem g;
   if (argc != 4 || !Make(argv[1], std::strtoull(argv[2], nullptr, 10), &g)) {
-    std::fprintf(stderr, "usage: write_instance road|uncorrelated|tight|classical seed prefix\n");
+    std::fprintf(stderr, "usage: write_instance road|uncorrelated|tight|tight100|classical seed prefix\n");
     return 2;
   }
   Round(&g);
