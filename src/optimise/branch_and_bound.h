@@ -23,11 +23,12 @@
 // improves on them (incumbent_neighbourhood.h); the best-first nodes or a
 // pass may end the search. Every total lies on the grid of the NPV
 // figures' lowest bit (whole units for whole numbers), so a node must
-// promise a whole step more than the incumbent. Where a node can only tie
-// with the incumbent, only selections the enumeration visits earlier are
-// searched; where every
-// binary32 sum is exact, identical candidates are kept in the order the
-// enumeration's first optimum has them. The bounds work in double on
+// promise a whole step more than the incumbent. That search proves the
+// best total; a second one, among the selections of that total only,
+// searches those the enumeration visits before the incumbent, in the
+// enumeration's order, and ends with its choice. Where every binary32 sum
+// is exact, identical candidates are kept in the order the enumeration's
+// first optimum has them. The bounds work in double on
 // capacities widened by the largest rounding error the binary32 sums can
 // make, and a node is cut off only when even the largest rounding of a
 // total of its own figures cannot lift any of its selections to the

@@ -54,8 +54,22 @@ struct SearchControl {
   std::atomic<std::size_t> snapshotBytes{0};  // held by the open nodes' snapshots
 };
 
+// What a search does with the selections that can only tie with the
+// incumbent's total.
+enum class TieRule {
+  // Cut off: the search proves the best total and finds one selection of
+  // it, which need not be the one the enumeration would choose.
+  kIgnore,
+  // Every node holds only ties (a search under kIgnore proved that none
+  // totals more): only selections the enumeration visits before the
+  // incumbent are searched, the candidates taken in the enumeration's
+  // order.
+  kOnly,
+};
+
 // How a task searches its node.
 struct TaskPlan {
+  TieRule ties = TieRule::kIgnore;
   // Depth first to the end of the subtree when dive < 0; else it follows
   // the best child down at most dive levels and leaves the other children
   // (at the last level, every child) open.
@@ -128,6 +142,11 @@ class ExactSearch {
     if (!std::isfinite(bound) || !std::isfinite(npvStep_)) return bound;
     return std::floor(bound / npvStep_) * npvStep_;
   }
+  // The least total above `total` that a selection can have.
+  double NextTotalAbove(float total) const {
+    const float up = std::nextafter(total, std::numeric_limits<float>::infinity());
+    return std::max(static_cast<double>(up), static_cast<double>(total) + npvStep_);
+  }
 
  private:
   static constexpr int kAlt = kMaxAlternatives;
@@ -146,19 +165,22 @@ class ExactSearch {
 
   double* W(int k, int a) { return &w_[(static_cast<std::size_t>(k) * kAlt + a) * m_]; }
   double P(int k, int a) const { return p_[static_cast<std::size_t>(k) * kAlt + a]; }
-  // No selection of a node with this bound totals as much as the
-  // incumbent, or, in a pass, the bound is below the pass's threshold (the
-  // node is left for a later pass).
+  // No selection of a node with this bound totals more than the incumbent
+  // (as much, among ties only), or, in a pass, the bound is below the
+  // pass's threshold (the node is left for a later pass).
   bool Prunes(double bound, double err) {
-    if (haveBest_ && bound + err < best_) return true;
+    if (haveBest_ && bound + err < (ties_ == TieRule::kIgnore ? bestNextUp_ : best_)) return true;
     if (!(bound < threshold_)) return false;
     deferred_ = std::max(deferred_, bound);
     deferredTop_ = std::max(deferredTop_, bound + err);
     return true;
   }
-  // None totals more: only an equal total that the enumeration visits
-  // before the incumbent could still replace it.
-  bool NoBetter(double bound, double err) const { return haveBest_ && bound + err < bestNextUp_; }
+  // None totals more (among ties only, none ever does): only an equal
+  // total that the enumeration visits before the incumbent could still
+  // replace it.
+  bool NoBetter(double bound, double err) const {
+    return haveBest_ && (ties_ == TieRule::kOnly || bound + err < bestNextUp_);
+  }
 
   // exact_search_state.cpp: the problem in double, the trail that undoes a
   // node's changes to the allowed alternatives, and a node's snapshot.
@@ -262,18 +284,16 @@ class ExactSearch {
   bool haveBest_ = false;
   float best_ = 0.0f;
   double bestNextUp_ = 0.0;  // the least total above best_ a selection can have
-  double NextTotalAbove(float total) const {
-    const float up = std::nextafter(total, std::numeric_limits<float>::infinity());
-    return std::max(static_cast<double>(up), static_cast<double>(total) + npvStep_);
-  }
   std::vector<std::int32_t> bestChoice_, scratchChoice_;
 
   // The task in hand: its nodes so far, where its node lies in the tree
-  // and the allowance it inherits, whether it dives, where it leaves nodes.
+  // and the allowance it inherits, whether it dives, what it does with
+  // ties, where it leaves nodes.
   long long nodes_ = 0;
   int depthBase_ = 0;
   double baseErr_ = 0.0;
   int dive_ = -1;
+  TieRule ties_ = TieRule::kIgnore;
   TaskOutput* out_ = nullptr;
   bool stopped_ = false;
   double stopBound_ = -kInf;

@@ -123,11 +123,11 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   const long long taskWork = std::max(options.taskWork, 1LL);
   const long long diveWork = std::max(taskWork / 2, 1LL);
   const long long neighbourhoodWork = std::max(taskWork / 4, 1LL);
-  ThresholdPasses passes(taskWork);
+  TieRule ties = TieRule::kIgnore;
+  std::unique_ptr<ThresholdPasses> passes;
   bool passesProved = false;
 
   OpenNodes open;
-  open.Push(OpenNode());  // the root
   // A round's tasks: its best-first nodes, then the passes' nodes.
   std::vector<OpenNode> round;
   std::size_t bestFirst = 0, passEnd = 0;
@@ -153,6 +153,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     TaskPlan plan = passPlan;
     if (ofRounds) {
       plan = TaskPlan();
+      plan.ties = ties;
       // The root only bounds and splits: the passes start from it in the
       // next round, beside the dives from its children.
       plan.dive = !dive ? -1 : round[t].parent == nullptr ? 0 : t == 0 ? K : kShortDive;
@@ -160,6 +161,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       if (dive && t == 0 && round[t].parent != nullptr) plan.workCap = diveWork;
     } else if (static_cast<std::size_t>(t) >= passEnd) {
       plan = TaskPlan();
+      plan.ties = ties;
       plan.workCap = neighbourhoodWork;
     }
     search.RunTask(round[t], plan, &out);
@@ -173,6 +175,9 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   });
 
   double rootTop = kInf;  // the root's bound holds for every selection
+  // No selection totals more than this: the best total, once the first
+  // search has proved it.
+  double provedTop = kInf;
   long long nodes = 0;
   bool stopped = false;
   double stopTop = -kInf;
@@ -184,7 +189,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     p.nodes = nodes + control.nodes.load(std::memory_order_relaxed);
     p.haveBest = incumbent.have;
     p.bestNpv = incumbent.best;
-    p.bound = std::max(first.TotalAtMost(std::min(top, rootTop)),
+    p.bound = std::max(first.TotalAtMost(std::min({top, rootTop, provedTop})),
                        incumbent.have ? incumbent.best : -kInf);
     p.seconds = std::chrono::duration<double>(Clock::now() - control.start).count();
     options.progress(options.context, p);
@@ -197,20 +202,56 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   std::vector<int> counts(K);
   for (int k = 0; k < K; ++k)
     counts[k] = std::clamp<int>(o.candidateAlternatives(k + 1), 0, kMaxAlternatives);
+  // Two searches: the first proves the best total and cuts off every node
+  // that can only tie with the incumbent; the second, given that none
+  // totals more, searches only ties and finds the selection of that total
+  // the enumeration visits first. Ties are many where the figures are
+  // whole numbers, and searched together with the better totals they kept
+  // the bound from falling for minutes.
+  //
+  // The total a node must be able to reach to matter.
+  auto levelOf = [&](const Incumbent& i) {
+    return !i.have                     ? -kInf
+           : ties == TieRule::kIgnore ? first.NextTotalAbove(i.best)
+                                       : static_cast<double>(i.best);
+  };
+  auto startSearch = [&](TieRule rule) {
+    ties = rule;
+    passes = std::make_unique<ThresholdPasses>(taskWork);
+    passesProved = false;
+    open.Clear();
+    open.Push(OpenNode());  // the root
+    rootTop = kInf;
+    rootChildren.clear();
+    lpBasis = LpBasis();
+    stopTop = -kInf;
+  };
+  startSearch(TieRule::kIgnore);
   for (;;) {
+    if (passesProved) open.Clear();
     round.clear();
+    const double level = levelOf(incumbent);
     while (round.size() < kRoundNodes && !open.empty()) {
-      if (incumbent.have && open.Top() < incumbent.best) {
-        open.Clear();  // every node left totals less than the incumbent
+      if (open.Top() < level) {
+        open.Clear();  // no node left can reach it
         break;
       }
       round.push_back(open.Pop());
     }
-    if (round.empty()) break;
+    // The search for the enumeration's selection needs no bound: once the
+    // root is split, the passes carry it alone, in the enumeration's order.
+    const bool passesOnly = ties == TieRule::kOnly && passes->started() && !passesProved;
+    if (round.empty() && !passesOnly) {
+      if (ties == TieRule::kOnly || !incumbent.have) break;
+      provedTop = incumbent.best;
+      startSearch(TieRule::kOnly);
+      continue;
+    }
     bestFirst = round.size();
-    if (passes.started()) {
-      passes.Take(kPassTasks, &round);
-      passPlan = passes.Plan();
+    if (passes->started()) {
+      passes->Take(passesOnly ? kRoundNodes + kPassTasks : kPassTasks, &round);
+      passPlan = passes->Plan();
+      passPlan.ties = ties;
     }
     passEnd = round.size();
     if (incumbent.have && !lpBasis.key.empty()) {
@@ -222,7 +263,8 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     const double roundTop = round.front().top;
     outputs.assign(round.size(), TaskOutput());
     control.nodes.store(0, std::memory_order_relaxed);
-    order.assign(1, 0);
+    order.clear();
+    if (bestFirst > 0) order.push_back(0);
     for (std::size_t t = bestFirst; t < round.size(); ++t) order.push_back(static_cast<int>(t));
     for (std::size_t t = 1; t < bestFirst; ++t) order.push_back(static_cast<int>(t));
     pool.Start(static_cast<int>(round.size()));
@@ -259,28 +301,28 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
         rootChildren = out.children;
       }
       if (!out.basis.key.empty()) lpBasis = std::move(out.basis);
-      for (OpenNode& child : out.children) open.Push(std::move(child));
+      if (ties == TieRule::kIgnore)
+        for (OpenNode& child : out.children) open.Push(std::move(child));
       if (out.stopped) stopTop = std::max(stopTop, out.stopTop);
     }
     if (control.halt.load(std::memory_order_relaxed)) {
       stopped = true;
       break;
     }
-    if (!passes.started()) {
+    if (!passes->started()) {
       if (rootTop < kInf && !rootChildren.empty())
-        passes.Start(rootTop, first.errNpv(), std::move(rootChildren), incumbent);
+        passes->Start(std::min(rootTop, provedTop), first.errNpv(), std::move(rootChildren),
+                      levelOf(incumbent));
     } else {
-      passes.Merge(passOutputs, incumbent);
-      if (passes.proved()) {
-        passesProved = true;  // a pass searched all that could beat the incumbent
-        break;
-      }
+      passes->Merge(passOutputs, levelOf(incumbent));
+      // A pass searched all that could beat the incumbent.
+      if (passes->proved()) passesProved = true;
     }
   }
   if (options.progress != nullptr && !stopped) report(-kInf);
 
   r.nodes = nodes;
-  r.proved = !stopped || passesProved;
+  r.proved = !stopped;
   r.feasible = incumbent.have;
   if (incumbent.have) {
     r.bestNpv = incumbent.best;
@@ -288,8 +330,8 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   }
   const double best = incumbent.have ? static_cast<double>(incumbent.best) : -kInf;
   r.bound = r.proved ? best
-                     : std::max(first.TotalAtMost(
-                                    std::min(std::max(open.Top(), stopTop), rootTop)),
+                     : std::max(first.TotalAtMost(std::min(
+                                    {std::max(open.Top(), stopTop), rootTop, provedTop})),
                                 best);
   return r;
 }

@@ -22,8 +22,17 @@
 // being searched), never above the root's; it falls as the rounds close
 // nodes. When the open nodes reach ExactOptions::openNodeBytes the rounds
 // search each node they take depth first to its end and leave nothing
-// open, so memory stops growing. The search ends when no open node can
-// hold a better selection, or when a pass has searched all that could.
+// open, so memory stops growing.
+//
+// The rounds run two searches. The first cuts off every node that can only
+// tie with the incumbent, and ends when no open node can hold a better
+// selection, or when a pass has searched all that could: the best total is
+// then proved. The second starts again from the root with that total as
+// the bound, searches only ties, and only those the enumeration visits
+// before the incumbent; once the root is split its passes carry it alone,
+// depth first in the enumeration's order. When it ends, the incumbent is
+// the enumeration's answer; a stop within it leaves the best total proved
+// and the bound equal to it.
 #pragma once
 
 #include "optimise/branch_and_bound.h"

@@ -20,25 +20,25 @@ constexpr long long kPassTaskNodes = 32;
 // step that doubles, and at least to the highest bound the last pass left
 // out.
 void ThresholdPasses::Start(double rootBound, double errNpv, std::vector<OpenNode> rootChildren,
-                            const Incumbent& incumbent) {
+                            double level) {
   started_ = true;
   errNpv_ = errNpv;
   rootChildren_ = std::move(rootChildren);
   step_ = std::max(1e-4 * std::fabs(rootBound), 4.0 * errNpv);
   threshold_ = rootBound - step_;
-  Begin(incumbent);
+  Begin(level);
 }
 
 // A pass from the root's children, which the root's own task has bounded
 // and split once for all passes; once the threshold is no higher than the
-// incumbent, a pass is a plain depth-first search.
-void ThresholdPasses::Begin(const Incumbent& incumbent) {
-  if (!std::isfinite(threshold_) || (incumbent.have && threshold_ <= incumbent.best - errNpv_))
+// level a node must reach, a pass is a plain depth-first search.
+void ThresholdPasses::Begin(double level) {
+  if (!std::isfinite(threshold_) || threshold_ <= level - errNpv_)
     threshold_ = -kInf;
   deferred_ = deferredTop_ = -kInf;
   stack_.clear();
   for (auto child = rootChildren_.rbegin(); child != rootChildren_.rend(); ++child) {
-    if (incumbent.have && child->top < incumbent.best) continue;
+    if (child->top < level) continue;
     if (child->bound < threshold_) {
       deferred_ = std::max(deferred_, child->bound);
       deferredTop_ = std::max(deferredTop_, child->top);
@@ -46,7 +46,7 @@ void ThresholdPasses::Begin(const Incumbent& incumbent) {
     }
     stack_.push_back(*child);
   }
-  if (stack_.empty()) NextPass(incumbent);
+  if (stack_.empty()) NextPass(level);
 }
 
 void ThresholdPasses::Take(std::size_t n, std::vector<OpenNode>* tasks) {
@@ -65,7 +65,7 @@ TaskPlan ThresholdPasses::Plan() const {
   return plan;
 }
 
-void ThresholdPasses::Merge(std::vector<TaskOutput*>& outputs, const Incumbent& incumbent) {
+void ThresholdPasses::Merge(std::vector<TaskOutput*>& outputs, double level) {
   // The first task's leftovers come first, so they go on the stack last.
   for (auto out = outputs.rbegin(); out != outputs.rend(); ++out) {
     std::vector<OpenNode>& left = (*out)->children;
@@ -74,18 +74,18 @@ void ThresholdPasses::Merge(std::vector<TaskOutput*>& outputs, const Incumbent& 
     deferred_ = std::max(deferred_, (*out)->deferred);
     deferredTop_ = std::max(deferredTop_, (*out)->deferredTop);
   }
-  if (stack_.empty()) NextPass(incumbent);
+  if (stack_.empty()) NextPass(level);
 }
 
 // The pass has searched every node it did not defer.
-void ThresholdPasses::NextPass(const Incumbent& incumbent) {
-  if (deferred_ == -kInf || (incumbent.have && deferredTop_ < incumbent.best)) {
+void ThresholdPasses::NextPass(double level) {
+  if (deferred_ == -kInf || deferredTop_ < level) {
     proved_ = true;  // nothing left out can beat the incumbent
     return;
   }
   step_ *= 2.0;
   threshold_ = std::min(threshold_ - step_, deferred_);
-  Begin(incumbent);
+  Begin(level);
 }
 
 }  // namespace qor

@@ -28,12 +28,13 @@ class ThresholdPasses {
 
   // Starts the first pass below the root's bound from the root's children
   // (as the rounds' root task left them, in order); errNpv is the largest
-  // rounding of a total.
-  void Start(double rootBound, double errNpv, std::vector<OpenNode> rootChildren,
-             const Incumbent& incumbent);
+  // rounding of a total. Here and below, level is the total a selection
+  // must reach to matter (the incumbent's, or the next above it when ties
+  // are cut off; -infinity without an incumbent).
+  void Start(double rootBound, double errNpv, std::vector<OpenNode> rootChildren, double level);
   bool started() const { return started_; }
-  // The pass searched every node that could hold a better selection than
-  // the incumbent it was last given: that incumbent is the optimum.
+  // The pass searched every node that could reach the level it was last
+  // given: the incumbent is the optimum.
   bool proved() const { return proved_; }
 
   // Moves up to n nodes, the next in depth-first order, to *tasks.
@@ -42,11 +43,11 @@ class ThresholdPasses {
   // What every task taken in one round left, in the order they were taken.
   // When that ends the pass, starts the next one or, when nothing it left
   // out can beat the incumbent, ends the passes with proved().
-  void Merge(std::vector<TaskOutput*>& outputs, const Incumbent& incumbent);
+  void Merge(std::vector<TaskOutput*>& outputs, double level);
 
  private:
-  void NextPass(const Incumbent& incumbent);
-  void Begin(const Incumbent& incumbent);
+  void NextPass(double level);
+  void Begin(double level);
 
   const long long taskWork_;
   bool started_ = false, proved_ = false;

@@ -27,6 +27,7 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   out_ = out;
   dive_ = plan.dive;
   pass_ = plan.pass;
+  ties_ = plan.ties;
   threshold_ = plan.pass ? plan.threshold : -kInf;
   deferred_ = deferredTop_ = -kInf;
   nodes_ = 0;
@@ -80,7 +81,8 @@ void ExactSearch::Search(int d) {
   bool changed = false;
   double bound = nodeBound_[d];
   errAt_[d] = d > 0 ? errAt_[d - 1] : baseErr_;
-  if (NoBetter(bound, errAt_[d]) && RestrictToEarlierTies(d) < 0) return Undo(mark);
+  if (NoBetter(bound, errAt_[d]) && (ties_ == TieRule::kIgnore || RestrictToEarlierTies(d) < 0))
+    return Undo(mark);
   bool first = true;
   for (;;) {
     if (!Propagate(d, &changed)) return Undo(mark);
@@ -128,6 +130,10 @@ void ExactSearch::Search(int d) {
     while (j < K_ && 32 - __builtin_clz(allowed_[j]) == bestChoice_[j + 1]) ++j;
     if (j < K_ && fixed_[j] < 0) k = j;
   }
+  // Where the incumbent's order is decided and only ties remain, the
+  // children go in the enumeration's order: a tie found in one rules out
+  // every later sibling. Elsewhere the highest bound goes first.
+  const bool byBound = !(k >= 0 && ties_ == TieRule::kOnly);
   if (k < 0) {
     k = lp_->MostFractional(basis_[d]);
     if (k >= 0 && fixed_[k] >= 0) k = -1;
@@ -145,8 +151,10 @@ void ExactSearch::Search(int d) {
   }
   Child children[kAlt];
   int n = 0;
+  // Only the search for the best total branches strongly: among ties it
+  // cost more than it saved.
   const int strongDepth = pass_ ? kPassStrongBranchDepth : kStrongBranchDepth;
-  if (chosen && depth < strongDepth && !NoBetter(bound, errAt_[d])) {
+  if (chosen && depth < strongDepth && ties_ == TieRule::kIgnore) {
     n = StrongBranch(d, bound, &k, children);
   } else {
     for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
@@ -154,9 +162,13 @@ void ExactSearch::Search(int d) {
       children[n++] = {bound - (bestRp_[k] - rp_[k * kAlt + a]), a};
     }
   }
-  std::sort(children, children + n, [](const Child& x, const Child& y) {
-    return x.bound != y.bound ? x.bound > y.bound : x.a > y.a;
-  });
+  if (!byBound) {
+    std::sort(children, children + n, [](const Child& x, const Child& y) { return x.a > y.a; });
+  } else {
+    std::sort(children, children + n, [](const Child& x, const Child& y) {
+      return x.bound != y.bound ? x.bound > y.bound : x.a > y.a;
+    });
+  }
   if (dive_ >= 0) {
     const int followed = d < dive_ ? std::min(n, 1) : 0;
     LeaveOpen(d, k, children + followed, n - followed);
@@ -164,7 +176,10 @@ void ExactSearch::Search(int d) {
   }
   const double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
   for (int c = 0; c < n; ++c) {
-    if (Prunes(children[c].bound, errAt_[d])) break;  // the rest are lower still
+    if (Prunes(children[c].bound, errAt_[d])) {
+      if (byBound) break;  // the rest are lower still
+      continue;
+    }
     nextSibling_[d] = c + 1 < n ? children[c + 1].bound : -kInf;
     std::copy(&fixedUse_[static_cast<std::size_t>(d) * m_],
               &fixedUse_[static_cast<std::size_t>(d) * m_] + m_,

@@ -309,8 +309,9 @@ TEST(BranchAndBound, BeyondTwentyCandidatesChoosesWhatTheEnumerationChooses) {
 
 // The passes alone, without the best-first nodes, cut into tasks that
 // leave the rest of their subtree at every node or every few, must still
-// search every node that matters: when they end, their incumbent is the
-// enumeration's answer.
+// search every node that matters: when the first search ends, its
+// incumbent has the enumeration's total; when the second, among ties only,
+// ends, the incumbent is the enumeration's answer.
 TEST(BranchAndBound, PassesCutIntoTasksSearchEveryNodeThatMatters) {
   bench::Random rng(123);
   for (int trial = 0; trial < 12; ++trial) {
@@ -326,28 +327,43 @@ TEST(BranchAndBound, PassesCutIntoTasksSearchEveryNodeThatMatters) {
       ExactSearch search(*o, budgets, options, &control);
       ASSERT_TRUE(search.Prepare());
       // No incumbent to start from, so that only the passes find one.
-      TaskPlan rootPlan;
-      rootPlan.dive = 0;
-      TaskOutput root;
-      search.RunTask(OpenNode(), rootPlan, &root);
-      if (root.children.empty()) continue;  // the root alone decided
-      ThresholdPasses passes(work);
-      passes.Start(root.nodeTop, search.errNpv(), root.children, search.incumbent());
-      for (int rounds = 0; !passes.proved(); ++rounds) {
-        ASSERT_LT(rounds, 1000000);
-        std::vector<OpenNode> tasks;
-        passes.Take(3, &tasks);
-        std::vector<TaskOutput> outputs(tasks.size());
-        std::vector<TaskOutput*> left;
-        for (std::size_t t = 0; t < tasks.size(); ++t) {
-          search.RunTask(tasks[t], passes.Plan(), &outputs[t]);
-          left.push_back(&outputs[t]);
+      auto searchByPasses = [&](TieRule ties) {
+        auto level = [&] {
+          const Incumbent i = search.incumbent();
+          if (!i.have) return -std::numeric_limits<double>::infinity();
+          return ties == TieRule::kIgnore ? search.NextTotalAbove(i.best)
+                                          : static_cast<double>(i.best);
+        };
+        TaskPlan rootPlan;
+        rootPlan.dive = 0;
+        rootPlan.ties = ties;
+        TaskOutput root;
+        search.RunTask(OpenNode(), rootPlan, &root);
+        if (root.children.empty()) return;  // the root alone decided
+        ThresholdPasses passes(work);
+        passes.Start(root.nodeTop, search.errNpv(), root.children, level());
+        for (int rounds = 0; !passes.proved(); ++rounds) {
+          ASSERT_LT(rounds, 1000000);
+          std::vector<OpenNode> tasks;
+          passes.Take(3, &tasks);
+          std::vector<TaskOutput> outputs(tasks.size());
+          std::vector<TaskOutput*> left;
+          TaskPlan plan = passes.Plan();
+          plan.ties = ties;
+          for (std::size_t t = 0; t < tasks.size(); ++t) {
+            search.RunTask(tasks[t], plan, &outputs[t]);
+            left.push_back(&outputs[t]);
+          }
+          passes.Merge(left, level());
         }
-        passes.Merge(left, search.incumbent());
-      }
-      const Incumbent found = search.incumbent();
+      };
+      searchByPasses(TieRule::kIgnore);
+      Incumbent found = search.incumbent();
       ASSERT_EQ(found.have, ref.feasible) << "task work " << work;
       if (!ref.feasible) continue;
+      EXPECT_EQ(found.best, ref.best);
+      searchByPasses(TieRule::kOnly);
+      found = search.incumbent();
       EXPECT_EQ(std::vector<std::int32_t>(found.choice.begin() + 1, found.choice.end()), ref.choice)
           << "task work " << work;
       EXPECT_EQ(found.best, ref.best);
