@@ -13,7 +13,8 @@
 // items under 10 or 20 constraints, weights uniform in 0..99, every
 // capacity 90 % of the groups' summed mean weight, so the lightest items
 // fit and the most profitable do not; profits correlated with the weights
-// on even seeds and uncorrelated on odd ones).
+// on even seeds and uncorrelated on odd ones), correlated100 (classical,
+// always correlated, at 100 groups under 10 constraints).
 //
 // Every figure is rounded to a whole number, the uses and limits scaled
 // first so that no limit exceeds 9999: a limit line of 12 periods then fits
@@ -38,15 +39,20 @@ using qor::OptimiserState;
 using qor::bench::GeneratedProblem;
 using qor::bench::Random;
 
-GeneratedProblem Classical(std::uint64_t seed) {
+// Sizes and data kind follow the seed unless given (groups > 0).
+GeneratedProblem Classical(std::uint64_t seed, int groups = 0, int budgets = 0,
+                           bool correlated = false) {
   constexpr int kGroups[] = {50, 100, 200, 400};
   constexpr int kItems = 10, kRange = 100;
   Random rng(seed);
   GeneratedProblem g;
   OptimiserState& o = *g.state;
-  const int groups = kGroups[(seed / 2) % 4];
-  g.budgets = seed % 4 < 2 ? 10 : 20;
-  const bool correlated = seed % 2 == 0;
+  if (groups <= 0) {
+    groups = kGroups[(seed / 2) % 4];
+    budgets = seed % 4 < 2 ? 10 : 20;
+    correlated = seed % 2 == 0;
+  }
+  g.budgets = budgets;
   o.candidateCount = groups;
   for (int k = 1; k <= groups; ++k) {
     o.candidateProject(k) = k;
@@ -84,6 +90,8 @@ bool Make(const std::string& family, std::uint64_t seed, GeneratedProblem* g) {
     for (int i = 1; i <= g->budgets; ++i) g->state->slack(i) = g->state->slack(i) / 0.9f;
   } else if (family == "classical") {
     *g = Classical(seed);
+  } else if (family == "correlated100") {
+    *g = Classical(seed, 100, 10, true);
   } else {
     return false;
   }
@@ -188,7 +196,7 @@ void WriteCommands(const GeneratedProblem& g, std::FILE* f) {
 int main(int argc, char** argv) {
   GeneratedProblem g;
   if (argc != 4 || !Make(argv[1], std::strtoull(argv[2], nullptr, 10), &g)) {
-    std::fprintf(stderr, "usage: write_instance road|uncorrelated|tight|tight100|classical seed prefix\n");
+    std::fprintf(stderr, "usage: write_instance road|uncorrelated|tight|tight100|classical|correlated100 seed prefix\n");
     return 2;
   }
   Round(&g);
