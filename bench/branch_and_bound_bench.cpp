@@ -2,9 +2,10 @@
 // within 10 s, tight uncorrelated ones must come within 0.5 % of the bound
 // within 60 s (BB_SECONDS shortens that for a quick run). Each case runs
 // once; the counters show the figures per problem. BB_THREADS sets the
-// number of worker threads (8 unless told). BB_NODES stops every
-// search after that many nodes instead of at a time limit, so two builds
-// can be compared node for node.
+// number of worker threads (8 unless told); BB_TIES=apart or alongside
+// chooses how ties are searched (else the search chooses). BB_NODES stops
+// every search after that many nodes instead of at a time limit, so two
+// builds can be compared node for node.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "optimise/branch_and_bound.h"
@@ -59,6 +61,9 @@ void Solve(benchmark::State& state, const bench::GeneratedProblem& g, double sec
   options.timeLimitSeconds = seconds;
   const char* threads = std::getenv("BB_THREADS");
   options.threads = threads != nullptr ? std::atoi(threads) : 8;
+  const char* ties = std::getenv("BB_TIES");
+  if (ties != nullptr && std::string(ties) == "apart") options.ties = ExactOptions::Ties::kApart;
+  if (ties != nullptr && std::string(ties) == "alongside") options.ties = ExactOptions::Ties::kAlongside;
   const char* nodes = std::getenv("BB_NODES");
   NodeLimit limit{nodes != nullptr ? std::atoll(nodes) : 0};
   if (limit.limit > 0) {

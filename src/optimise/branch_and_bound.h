@@ -82,6 +82,12 @@ struct ExactOptions {
   // as much, the search of the incumbent's neighbourhood a quarter. Small
   // values split the search finely; the answer stays the same.
   long long taskWork = 64000000;
+  // Whether the selections that tie with the best total are searched
+  // apart, after the best total is proved, or beside the better ones. The
+  // search chooses (kAuto) by how coarse the grid of the totals is; the
+  // answer is the same either way.
+  enum class Ties { kAuto, kApart, kAlongside };
+  Ties ties = Ties::kAuto;
 };
 
 struct ExactResult {

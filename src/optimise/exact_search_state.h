@@ -65,6 +65,9 @@ enum class TieRule {
   // incumbent are searched, the candidates taken in the enumeration's
   // order.
   kOnly,
+  // Searched beside the better totals: where a node can only tie, only
+  // the selections the enumeration visits before the incumbent.
+  kAlongside,
 };
 
 // How a task searches its node.
@@ -138,6 +141,13 @@ class ExactSearch {
   // The highest total on the grid every binary32 total lies on that is at
   // most bound: no selection totals more than bound, so none totals more
   // than that.
+  // Whether ties are searched apart (kIgnore, then kOnly) rather than
+  // alongside: where the grid of the totals is coarse against the totals
+  // themselves (whole numbers, say), ties are many, and searched beside
+  // the better totals they keep the bound from falling. Where it is fine,
+  // ties are rare, and a search of them apart would go over much of the
+  // tree again.
+  bool TiesApart() const { return tiesApart_; }
   double TotalAtMost(double bound) const {
     if (!std::isfinite(bound) || !std::isfinite(npvStep_)) return bound;
     return std::floor(bound / npvStep_) * npvStep_;
@@ -244,6 +254,7 @@ class ExactSearch {
   // is 1, and a node can beat an incumbent only by a whole unit.
   // Infinity when every figure is zero.
   double npvStep_ = 0.0;
+  bool tiesApart_ = false;
   // The least total any selection of the node can have (last evaluation).
   double lowestTotal_ = 0.0;
 

@@ -202,12 +202,11 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   std::vector<int> counts(K);
   for (int k = 0; k < K; ++k)
     counts[k] = std::clamp<int>(o.candidateAlternatives(k + 1), 0, kMaxAlternatives);
-  // Two searches: the first proves the best total and cuts off every node
-  // that can only tie with the incumbent; the second, given that none
-  // totals more, searches only ties and finds the selection of that total
-  // the enumeration visits first. Ties are many where the figures are
-  // whole numbers, and searched together with the better totals they kept
-  // the bound from falling for minutes.
+  // Where ties are searched apart (ExactSearch::TiesApart), two searches:
+  // the first proves the best total and cuts off every node that can only
+  // tie with the incumbent; the second, given that none totals more,
+  // searches only ties and finds the selection of that total the
+  // enumeration visits first. Else one search does both.
   //
   // The total a node must be able to reach to matter.
   auto levelOf = [&](const Incumbent& i) {
@@ -226,7 +225,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     lpBasis = LpBasis();
     stopTop = -kInf;
   };
-  startSearch(TieRule::kIgnore);
+  startSearch(first.TiesApart() ? TieRule::kIgnore : TieRule::kAlongside);
   for (;;) {
     if (passesProved) open.Clear();
     round.clear();
@@ -242,7 +241,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     // root is split, the passes carry it alone, in the enumeration's order.
     const bool passesOnly = ties == TieRule::kOnly && passes->started() && !passesProved;
     if (round.empty() && !passesOnly) {
-      if (ties == TieRule::kOnly || !incumbent.have) break;
+      if (ties != TieRule::kIgnore || !incumbent.have) break;
       provedTop = incumbent.best;
       startSearch(TieRule::kOnly);
       continue;
@@ -301,7 +300,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
         rootChildren = out.children;
       }
       if (!out.basis.key.empty()) lpBasis = std::move(out.basis);
-      if (ties == TieRule::kIgnore)
+      if (ties != TieRule::kOnly)
         for (OpenNode& child : out.children) open.Push(std::move(child));
       if (out.stopped) stopTop = std::max(stopTop, out.stopTop);
     }

@@ -24,10 +24,11 @@
 // search each node they take depth first to its end and leave nothing
 // open, so memory stops growing.
 //
-// The rounds run two searches. The first cuts off every node that can only
-// tie with the incumbent, and ends when no open node can hold a better
-// selection, or when a pass has searched all that could: the best total is
-// then proved. The second starts again from the root with that total as
+// Where ties are many (ExactSearch::TiesApart), the rounds run two
+// searches; else one, which searches ties beside the better totals. The
+// first of the two cuts off every node that can only tie with the
+// incumbent, and ends when no open node can hold a better selection, or
+// when a pass has searched all that could: the best total is then proved. The second starts again from the root with that total as
 // the bound, searches only ties, and only those the enumeration visits
 // before the incumbent; once the root is split its passes carry it alone,
 // depth first in the enumeration's order. When it ends, the incumbent is

@@ -154,7 +154,7 @@ void ExactSearch::Search(int d) {
   // Only the search for the best total branches strongly: among ties it
   // cost more than it saved.
   const int strongDepth = pass_ ? kPassStrongBranchDepth : kStrongBranchDepth;
-  if (chosen && depth < strongDepth && ties_ == TieRule::kIgnore) {
+  if (chosen && depth < strongDepth && ties_ != TieRule::kOnly && !NoBetter(bound, errAt_[d])) {
     n = StrongBranch(d, bound, &k, children);
   } else {
     for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {

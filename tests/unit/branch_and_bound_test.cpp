@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../../bench/problem_generator.h"
@@ -127,16 +128,22 @@ TEST(BranchAndBound, ChoosesWhatTheEnumerationChooses) {
     int budgets;
     auto o = RandomProblem(rng, trial % 4, &budgets);
     const Reference ref = BruteForce(*o, budgets);
-    const ExactResult r = SolveExactly(*o, budgets, ExactOptions());
     SCOPED_TRACE("trial " + std::to_string(trial));
-    ASSERT_TRUE(r.proved);
-    ASSERT_EQ(r.feasible, ref.feasible);
+    for (ExactOptions::Ties rule :
+         {ExactOptions::Ties::kAuto, ExactOptions::Ties::kApart, ExactOptions::Ties::kAlongside}) {
+      ExactOptions options;
+      options.ties = rule;
+      const ExactResult r = SolveExactly(*o, budgets, options);
+      ASSERT_TRUE(r.proved);
+      ASSERT_EQ(r.feasible, ref.feasible);
+      if (!ref.feasible) continue;
+      EXPECT_EQ(Chosen(r, o->candidateCount), ref.choice) << "tie rule " << static_cast<int>(rule);
+      EXPECT_EQ(r.bestNpv, ref.best);
+    }
     if (!ref.feasible) {
       ++infeasible;
       continue;
     }
-    EXPECT_EQ(Chosen(r, o->candidateCount), ref.choice);
-    EXPECT_EQ(r.bestNpv, ref.best);
     if (ref.equalBest > 1) ++ties;
 
     // The enumeration's own odometer agrees as well.
@@ -287,19 +294,25 @@ TEST(BranchAndBound, BeyondTwentyCandidatesChoosesWhatTheEnumerationChooses) {
     const Reference ref = SplitEnumeration(*o, budgets, K - 16);
     SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(K) + " candidates");
     // Tasks of the default length, and tasks that leave the rest of their
-    // subtree for a later round at every node or every few.
+    // subtree for a later round at every node or every few; ties searched
+    // apart and beside the better totals.
     for (long long work : {ExactOptions().taskWork, 1LL, 20000LL}) {
-      ExactOptions options;
-      options.taskWork = work;
-      for (int threads : {1, 2, 8}) {
-        options.threads = threads;
-        const ExactResult r = SolveExactly(*o, budgets, options);
-        ASSERT_TRUE(r.proved) << threads << " threads, task work " << work;
-        ASSERT_EQ(r.feasible, ref.feasible);
-        if (!ref.feasible) continue;
-        EXPECT_EQ(Chosen(r, K), ref.choice) << threads << " threads, task work " << work;
-        EXPECT_EQ(r.bestNpv, ref.best);
-        EXPECT_EQ(r.bound, ref.best);
+      for (ExactOptions::Ties ties : {ExactOptions::Ties::kApart, ExactOptions::Ties::kAlongside}) {
+        ExactOptions options;
+        options.taskWork = work;
+        options.ties = ties;
+        const std::string how = "task work " + std::to_string(work) + ", ties " +
+                                (ties == ExactOptions::Ties::kApart ? "apart" : "alongside");
+        for (int threads : {1, 2, 8}) {
+          options.threads = threads;
+          const ExactResult r = SolveExactly(*o, budgets, options);
+          ASSERT_TRUE(r.proved) << threads << " threads, " << how;
+          ASSERT_EQ(r.feasible, ref.feasible);
+          if (!ref.feasible) continue;
+          EXPECT_EQ(Chosen(r, K), ref.choice) << threads << " threads, " << how;
+          EXPECT_EQ(r.bestNpv, ref.best);
+          EXPECT_EQ(r.bound, ref.best);
+        }
       }
     }
     feasible += ref.feasible;
