@@ -23,12 +23,14 @@
 // improves on them (incumbent_neighbourhood.h); the best-first nodes or a
 // pass may end the search. Every total lies on the grid of the NPV
 // figures' lowest bit (whole units for whole numbers), so a node must
-// promise a whole step more than the incumbent. That search proves the
-// best total; a second one, among the selections of that total only,
-// searches those the enumeration visits before the incumbent, in the
-// enumeration's order, and ends with its choice. Where every binary32 sum
-// is exact, identical candidates are kept in the order the enumeration's
-// first optimum has them. The bounds work in double on
+// promise a whole step more than the incumbent. Where a node can only tie
+// with the incumbent, only selections the enumeration visits earlier are
+// searched; where such ties are many (a step of the grid is a good part of
+// the root's gap), they are cut off until the best total is proved, and a
+// second search among the selections of that total only then takes them
+// in the enumeration's order. Where every binary32 sum is exact, identical
+// candidates are kept in the order the enumeration's first optimum has
+// them. The bounds work in double on
 // capacities widened by the largest rounding error the binary32 sums can
 // make, and a node is cut off only when even the largest rounding of a
 // total of its own figures cannot lift any of its selections to the
@@ -84,8 +86,8 @@ struct ExactOptions {
   long long taskWork = 64000000;
   // Whether the selections that tie with the best total are searched
   // apart, after the best total is proved, or beside the better ones. The
-  // search chooses (kAuto) by how coarse the grid of the totals is; the
-  // answer is the same either way.
+  // search chooses (kAuto) by how coarse the grid of the totals is against
+  // the root's gap; the answer is the same either way.
   enum class Ties { kAuto, kApart, kAlongside };
   Ties ties = Ties::kAuto;
 };

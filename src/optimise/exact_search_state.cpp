@@ -6,14 +6,6 @@
 #include "optimise/rounding_allowance.h"
 
 namespace qor {
-namespace {
-
-// Ties are searched apart when the grid of the totals is at least this
-// share of the largest total: 1 against totals up to a million.
-constexpr double kCoarseGrid = 1e-6;
-
-}  // namespace
-
 // Builds the problem in double and sizes the search state; false when a
 // figure or a slack is not a finite number.
 bool ExactSearch::Prepare() {
@@ -79,13 +71,6 @@ bool ExactSearch::Prepare() {
   errNpv_ = SumErrorBound(largestNpv, lowest[0], kInf, &npvExact_);
   exact = exact && npvExact_;
   npvStep_ = lowest[0] == kNoBit ? kInf : std::ldexp(1.0, lowest[0]);
-  double scale = 0.0;  // the most any selection's total can be away from 0
-  for (int k = 0; k < K_; ++k) scale += largestNpv[k];
-  switch (options_.ties) {
-    case ExactOptions::Ties::kApart: tiesApart_ = true; break;
-    case ExactOptions::Ties::kAlongside: tiesApart_ = false; break;
-    default: tiesApart_ = npvStep_ >= kCoarseGrid * scale; break;
-  }
   if (exact) LinkIdenticalCandidates();
 
   allowed_.assign(K_, 0);

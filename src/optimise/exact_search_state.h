@@ -141,13 +141,14 @@ class ExactSearch {
   // The highest total on the grid every binary32 total lies on that is at
   // most bound: no selection totals more than bound, so none totals more
   // than that.
-  // Whether ties are searched apart (kIgnore, then kOnly) rather than
-  // alongside: where the grid of the totals is coarse against the totals
-  // themselves (whole numbers, say), ties are many, and searched beside
-  // the better totals they keep the bound from falling. Where it is fine,
-  // ties are rare, and a search of them apart would go over much of the
-  // tree again.
-  bool TiesApart() const { return tiesApart_; }
+  // Whether ties are from now on searched apart (kIgnore, then kOnly)
+  // rather than alongside, given the bound and the incumbent: once a step
+  // of the grid of the totals is a good part of the gap between them
+  // (whole numbers with small totals, say), ties are many, and searched
+  // beside the better totals they keep the bound from falling. While it is
+  // small, ties are rare, and a search of them apart would go over much of
+  // the tree again.
+  bool TiesApart(double bound, const Incumbent& incumbent) const;
   double TotalAtMost(double bound) const {
     if (!std::isfinite(bound) || !std::isfinite(npvStep_)) return bound;
     return std::floor(bound / npvStep_) * npvStep_;
@@ -254,7 +255,6 @@ class ExactSearch {
   // is 1, and a node can beat an incumbent only by a whole unit.
   // Infinity when every figure is zero.
   double npvStep_ = 0.0;
-  bool tiesApart_ = false;
   // The least total any selection of the node can have (last evaluation).
   double lowestTotal_ = 0.0;
 

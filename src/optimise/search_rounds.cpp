@@ -225,7 +225,10 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     lpBasis = LpBasis();
     stopTop = -kInf;
   };
-  startSearch(first.TiesApart() ? TieRule::kIgnore : TieRule::kAlongside);
+  // The search starts with ties alongside, which cuts off no more than the
+  // other rule, and cuts them off from the round where they begin to
+  // matter: so the switch loses nothing.
+  startSearch(TieRule::kAlongside);
   for (;;) {
     if (passesProved) open.Clear();
     round.clear();
@@ -308,6 +311,8 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       stopped = true;
       break;
     }
+    if (ties == TieRule::kAlongside && first.TiesApart(std::min(rootTop, open.Top()), incumbent))
+      ties = TieRule::kIgnore;
     if (!passes->started()) {
       if (rootTop < kInf && !rootChildren.empty())
         passes->Start(std::min(rootTop, provedTop), first.errNpv(), std::move(rootChildren),
