@@ -25,10 +25,10 @@
 // figures' lowest bit (whole units for whole numbers), so a node must
 // promise a whole step more than the incumbent. Where a node can only tie
 // with the incumbent, only selections the enumeration visits earlier are
-// searched; where such ties are many (a step of the grid is a good part of
-// the root's gap), they are cut off until the best total is proved, and a
-// second search among the selections of that total only then takes them
-// in the enumeration's order. Where every binary32 sum is exact, identical
+// searched; once such ties are many (a step of the grid is a tenth of the
+// gap between the bound and the incumbent), they are cut off until the
+// best total is proved, and a second search among the selections of that
+// total only then takes them in the enumeration's order. Where every binary32 sum is exact, identical
 // candidates are kept in the order the enumeration's first optimum has
 // them. The bounds work in double on
 // capacities widened by the largest rounding error the binary32 sums can

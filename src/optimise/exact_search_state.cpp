@@ -6,6 +6,7 @@
 #include "optimise/rounding_allowance.h"
 
 namespace qor {
+
 // Builds the problem in double and sizes the search state; false when a
 // figure or a slack is not a finite number.
 bool ExactSearch::Prepare() {
@@ -100,6 +101,19 @@ bool ExactSearch::Prepare() {
   snapMark_.assign(levels, 0);
   seen_.assign(K_, 0);
   return true;
+}
+
+bool ExactSearch::TiesApart(double bound, const Incumbent& incumbent) const {
+  switch (options_.ties) {
+    case ExactOptions::Ties::kApart: return true;
+    case ExactOptions::Ties::kAlongside: return false;
+    default: break;
+  }
+  // Measured on road problems of whole figures: with a gap of two or three
+  // units, two searches proved in a fifth of the time of one; with the
+  // figures ten times as large, one search took half the time of two.
+  constexpr double kCoarseStep = 0.1;
+  return incumbent.have && npvStep_ >= kCoarseStep * (bound - incumbent.best);
 }
 
 void ExactSearch::LinkIdenticalCandidates() {

@@ -48,19 +48,6 @@ bool Incumbent::Take(float total, const std::int32_t* c, int K) {
   return true;
 }
 
-bool ExactSearch::TiesApart(double bound, const Incumbent& incumbent) const {
-  switch (options_.ties) {
-    case ExactOptions::Ties::kApart: return true;
-    case ExactOptions::Ties::kAlongside: return false;
-    default: break;
-  }
-  // Measured on road problems of whole figures: with a gap of two or three
-  // units, two searches proved in a fifth of the time of one; with the
-  // figures ten times as large, one search took half the time of two.
-  constexpr double kCoarseStep = 0.1;
-  return incumbent.have && npvStep_ >= kCoarseStep * (bound - incumbent.best);
-}
-
 Incumbent ExactSearch::incumbent() const {
   Incumbent i;
   i.have = haveBest_;

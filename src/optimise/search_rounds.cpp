@@ -123,7 +123,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   const long long taskWork = std::max(options.taskWork, 1LL);
   const long long diveWork = std::max(taskWork / 2, 1LL);
   const long long neighbourhoodWork = std::max(taskWork / 4, 1LL);
-  TieRule ties = TieRule::kIgnore;
+  TieRule ties = TieRule::kAlongside;
   std::unique_ptr<ThresholdPasses> passes;
   bool passesProved = false;
 
@@ -202,12 +202,6 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   std::vector<int> counts(K);
   for (int k = 0; k < K; ++k)
     counts[k] = std::clamp<int>(o.candidateAlternatives(k + 1), 0, kMaxAlternatives);
-  // Where ties are searched apart (ExactSearch::TiesApart), two searches:
-  // the first proves the best total and cuts off every node that can only
-  // tie with the incumbent; the second, given that none totals more,
-  // searches only ties and finds the selection of that total the
-  // enumeration visits first. Else one search does both.
-  //
   // The total a node must be able to reach to matter.
   auto levelOf = [&](const Incumbent& i) {
     return !i.have                     ? -kInf
@@ -225,9 +219,8 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     lpBasis = LpBasis();
     stopTop = -kInf;
   };
-  // The search starts with ties alongside, which cuts off no more than the
-  // other rule, and cuts them off from the round where they begin to
-  // matter: so the switch loses nothing.
+  // Ties alongside first: that rule cuts off no more than the other, so
+  // the switch to cutting them off (search_rounds.h) loses nothing.
   startSearch(TieRule::kAlongside);
   for (;;) {
     if (passesProved) open.Clear();

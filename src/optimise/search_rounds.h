@@ -24,16 +24,18 @@
 // search each node they take depth first to its end and leave nothing
 // open, so memory stops growing.
 //
-// Where ties are many (ExactSearch::TiesApart), the rounds run two
-// searches; else one, which searches ties beside the better totals. The
-// first of the two cuts off every node that can only tie with the
-// incumbent, and ends when no open node can hold a better selection, or
-// when a pass has searched all that could: the best total is then proved. The second starts again from the root with that total as
-// the bound, searches only ties, and only those the enumeration visits
-// before the incumbent; once the root is split its passes carry it alone,
-// depth first in the enumeration's order. When it ends, the incumbent is
-// the enumeration's answer; a stop within it leaves the best total proved
-// and the bound equal to it.
+// The rounds search ties beside the better totals until a step of the
+// grid of the totals is a tenth of the gap between the bound and the
+// incumbent (ExactSearch::TiesApart); from that round on they cut off
+// every node that can only tie with the incumbent, and when no open node
+// can hold a better selection, or a pass has searched all that could, the
+// best total is proved. A second search then starts again from the root
+// with that total as the bound, searches only ties, and only those the
+// enumeration visits before the incumbent; once the root is split its
+// passes carry it alone, depth first in the enumeration's order. When it
+// ends, the incumbent is the enumeration's answer; a stop within it leaves
+// the best total proved and the bound equal to it. A search that ends
+// before the switch has taken the ties in as it went.
 #pragma once
 
 #include "optimise/branch_and_bound.h"

@@ -180,7 +180,12 @@ void ExactSearch::Search(int d) {
       if (byBound) break;  // the rest are lower still
       continue;
     }
-    nextSibling_[d] = c + 1 < n ? children[c + 1].bound : -kInf;
+    // The highest bound of the siblings not yet searched, for a stop.
+    nextSibling_[d] = -kInf;
+    for (int later = c + 1; later < n; ++later) {
+      nextSibling_[d] = std::max(nextSibling_[d], children[later].bound);
+      if (byBound) break;  // the next is the highest
+    }
     std::copy(&fixedUse_[static_cast<std::size_t>(d) * m_],
               &fixedUse_[static_cast<std::size_t>(d) * m_] + m_,
               &fixedUse_[static_cast<std::size_t>(d + 1) * m_]);
