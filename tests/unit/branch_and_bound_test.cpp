@@ -471,6 +471,49 @@ TEST(BranchAndBound, StoppedSearchBoundsTheOptimum) {
   }
 }
 
+// Stopped once the bound reaches the best total: the total is the
+// enumeration's and the bound is that total, also when the stop comes
+// while the search among the ties of that total still runs.
+struct StopAtProvedTotal {
+  std::atomic<int> stop{0};
+};
+
+void StopOnceBoundIsBest(void* context, const ExactProgress& p) {
+  if (p.haveBest && p.bound <= p.bestNpv)
+    static_cast<StopAtProvedTotal*>(context)->stop.store(1, std::memory_order_relaxed);
+}
+
+TEST(BranchAndBound, StopAmongTiesReportsTheProvedTotal) {
+  bench::Random rng(91);
+  int amongTies = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    int budgets;
+    auto o = LargerProblem(rng, 0, &budgets);  // few distinct NPVs: many ties
+    const Reference ref = SplitEnumeration(*o, budgets, o->candidateCount - 16);
+    if (!ref.feasible) continue;
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    StopAtProvedTotal watch;
+    ExactOptions options;
+    options.ties = ExactOptions::Ties::kApart;
+    options.taskWork = 1;  // a round per node or so, so the stop lands among the ties
+    options.threads = 2;
+    options.stop = &watch.stop;
+    options.progress = &StopOnceBoundIsBest;
+    options.context = &watch;
+    options.progressSeconds = 0.0;
+    const ExactResult r = SolveExactly(*o, budgets, options);
+    ASSERT_TRUE(r.feasible);
+    if (r.proved) {
+      EXPECT_EQ(Chosen(r, o->candidateCount), ref.choice);
+      continue;
+    }
+    EXPECT_EQ(r.bestNpv, ref.best);
+    EXPECT_EQ(r.bound, ref.best);
+    ++amongTies;
+  }
+  EXPECT_GT(amongTies, 0);
+}
+
 TEST(BranchAndBound, StoppedSearchReportsOnlyAFittingSelection) {
   const auto g = bench::RoadProblem(3);
   const int K = g.state->candidateCount;
