@@ -125,7 +125,6 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   const long long neighbourhoodWork = std::max(taskWork / 4, 1LL);
   TieRule ties = TieRule::kAlongside;
   std::unique_ptr<ThresholdPasses> passes;
-  bool passesProved = false;
 
   OpenNodes open;
   // A round's tasks: its best-first nodes, then the passes' nodes.
@@ -211,7 +210,6 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   auto startSearch = [&](TieRule rule) {
     ties = rule;
     passes = std::make_unique<ThresholdPasses>(taskWork);
-    passesProved = false;
     open.Clear();
     open.Push(OpenNode());  // the root
     rootTop = kInf;
@@ -223,7 +221,8 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   // the switch to cutting them off (search_rounds.h) loses nothing.
   startSearch(TieRule::kAlongside);
   for (;;) {
-    if (passesProved) open.Clear();
+    // A pass that searched all that could reach the level ends the search.
+    if (passes->proved()) open.Clear();
     round.clear();
     const double level = levelOf(incumbent);
     while (round.size() < kRoundNodes && !open.empty()) {
@@ -235,7 +234,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     }
     // The search for the enumeration's selection needs no bound: once the
     // root is split, the passes carry it alone, in the enumeration's order.
-    const bool passesOnly = ties == TieRule::kOnly && passes->started() && !passesProved;
+    const bool passesOnly = ties == TieRule::kOnly && passes->started() && !passes->proved();
     if (round.empty() && !passesOnly) {
       if (ties != TieRule::kIgnore || !incumbent.have) break;
       provedTop = incumbent.best;
@@ -312,8 +311,6 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
                       levelOf(incumbent));
     } else {
       passes->Merge(passOutputs, levelOf(incumbent));
-      // A pass searched all that could beat the incumbent.
-      if (passes->proved()) passesProved = true;
     }
   }
   if (options.progress != nullptr && !stopped) report(-kInf);
