@@ -158,6 +158,12 @@ class ExactSearch {
     const float up = std::nextafter(total, std::numeric_limits<float>::infinity());
     return std::max(static_cast<double>(up), static_cast<double>(total) + npvStep_);
   }
+  // The total a node must be able to reach to matter under the rule ties.
+  double Level(TieRule ties, const Incumbent& incumbent) const {
+    if (!incumbent.have) return -kInf;
+    return ties == TieRule::kIgnore ? NextTotalAbove(incumbent.best)
+                                    : static_cast<double>(incumbent.best);
+  }
 
  private:
   static constexpr int kAlt = kMaxAlternatives;

@@ -201,12 +201,6 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   std::vector<int> counts(K);
   for (int k = 0; k < K; ++k)
     counts[k] = std::clamp<int>(o.candidateAlternatives(k + 1), 0, kMaxAlternatives);
-  // The total a node must be able to reach to matter.
-  auto levelOf = [&](const Incumbent& i) {
-    return !i.have                     ? -kInf
-           : ties == TieRule::kIgnore ? first.NextTotalAbove(i.best)
-                                       : static_cast<double>(i.best);
-  };
   auto startSearch = [&](TieRule rule) {
     ties = rule;
     passes = std::make_unique<ThresholdPasses>(taskWork);
@@ -224,7 +218,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     // A pass that searched all that could reach the level ends the search.
     if (passes->proved()) open.Clear();
     round.clear();
-    const double level = levelOf(incumbent);
+    const double level = first.Level(ties, incumbent);
     while (round.size() < kRoundNodes && !open.empty()) {
       if (open.Top() < level) {
         open.Clear();  // no node left can reach it
@@ -308,9 +302,9 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     if (!passes->started()) {
       if (rootTop < kInf && !rootChildren.empty())
         passes->Start(std::min(rootTop, provedTop), first.errNpv(), std::move(rootChildren),
-                      levelOf(incumbent));
+                      first.Level(ties, incumbent));
     } else {
-      passes->Merge(passOutputs, levelOf(incumbent));
+      passes->Merge(passOutputs, first.Level(ties, incumbent));
     }
   }
   if (options.progress != nullptr && !stopped) report(-kInf);

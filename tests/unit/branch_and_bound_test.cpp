@@ -341,12 +341,7 @@ TEST(BranchAndBound, PassesCutIntoTasksSearchEveryNodeThatMatters) {
       ASSERT_TRUE(search.Prepare());
       // No incumbent to start from, so that only the passes find one.
       auto searchByPasses = [&](TieRule ties) {
-        auto level = [&] {
-          const Incumbent i = search.incumbent();
-          if (!i.have) return -std::numeric_limits<double>::infinity();
-          return ties == TieRule::kIgnore ? search.NextTotalAbove(i.best)
-                                          : static_cast<double>(i.best);
-        };
+        auto level = [&] { return search.Level(ties, search.incumbent()); };
         TaskPlan rootPlan;
         rootPlan.dive = 0;
         rootPlan.ties = ties;
