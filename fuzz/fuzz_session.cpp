@@ -144,17 +144,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto session = qor::NewSession(env);
     SearchWatchdog watchdog(env);
     status = qor::RunProgram(*session, arguments + 1);
-    batchErrors = session->batchErrorCount;
+    batchErrors = session->reportedErrorCount;
   }
   const std::string_view stop = "Stop - Program terminated.\n";
   const std::string& out = env.output();
   if (out.size() < stop.size() || out.compare(out.size() - stop.size(), stop.size(), stop) != 0) {
     Finding("the run did not end with the stop line", out);
   }
-  // A batch run without its command file, or one that reported numbered
-  // errors, ends with status 1 on purpose.
+  // A batch run without its command file, or a run on input that is not a
+  // terminal that reported numbered errors, ends with status 1 on purpose.
   const bool failedBatch =
-      arguments > 0 && status == 1 && (batchErrors > 0 || given.count("PMS_IN.TXT") == 0);
+      status == 1 && (batchErrors > 0 || (arguments > 0 && given.count("PMS_IN.TXT") == 0));
   if (status != 0 && !faults && !failedBatch) Finding("non-zero exit status", out);
   // The scratch log is not checked: SHOW COMM keeps it on purpose.
   for (const char* name : kScratchNames) {

@@ -1,5 +1,7 @@
 // QOR-32: plans the spending on a road network. See README.md.
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "base/env.h"
 #include "interpreter/owned_session.h"
@@ -8,11 +10,11 @@
 
 int main(int argc, char** argv) {
   std::unique_ptr<qor::Env> env = qor::NewPosixEnv();
-  // --help and --version answer and end; any other argument starts a batch
-  // run, and only the number of arguments matters then.
-  if (argc == 2) {
-    if (const int status = qor::AnswerProgramOption(*env, argv[1]); status >= 0) return status;
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  qor::ProgramOptions options;
+  if (const int status = qor::ReadProgramOptions(*env, arguments, &options); status >= 0) {
+    return status;
   }
   std::unique_ptr<qor::Session> session = qor::NewSession(*env);
-  return qor::RunProgram(*session, argc);
+  return qor::RunProgram(*session, options.argumentCount, options.quiet);
 }

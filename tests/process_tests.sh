@@ -90,9 +90,9 @@ second_run_refused)
   listing() { ls -l --time-style=full-iso --ignore='second.*' --ignore='batch.*' | md5sum; }
   before=$(listing)
   echo BYE | "$program" > second.out 2> second.err
-  [ $? -eq 1 ] || fail "the second interactive run did not exit with status 1"
+  [ $? -eq 75 ] || fail "the second interactive run did not exit with status 75"
   "$program" batch < /dev/null > batch.out 2> batch.err
-  [ $? -eq 1 ] || fail "the second batch run did not exit with status 1"
+  [ $? -eq 75 ] || fail "the second batch run did not exit with status 75"
   for f in second batch; do
     [ -s "$f.out" ] && fail "$f run wrote on standard output: $(head -c 200 "$f.out")"
     grep -q "another run of qor32 is using it" "$f.err" || fail "$f run: no clear refusal: $(cat "$f.err")"
@@ -240,7 +240,7 @@ options_touch_nothing)
   printf 'FOO\nDISC RATE X\nBYE\n' > PMS_IN.TXT
   "$program" batch < /dev/null > ../b.out 2> ../b.err
   [ $? -eq 1 ] || fail "a batch run with errors did not exit with status 1"
-  grep -qF 'the batch run reported 2 errors; the first: error (0.1) on the line "FOO"' ../b.err ||
+  grep -qF '2 errors were reported; the first: PMS_IN.TXT:1: error (0.1): UNRECOGNIZABLE COMMAND' ../b.err ||
     fail "batch errors line: $(cat ../b.err)"
   ;;
 

@@ -2,8 +2,9 @@
 # Soak run: drives the program with a long stream of random but mostly
 # valid command lines (data entry, definitions, OPTI, listings, exports,
 # routing, transcripts, command files, some garbage) and checks that it
-# ends normally: exit status 0, the stop line last, nothing on standard
-# error (so no sanitizer report when the program is a sanitizer build), no
+# ends normally: exit status 0 (1 after numbered errors), the stop line
+# last, nothing on standard error but the program's own diagnostics (so no
+# sanitizer report when the program is a sanitizer build), no
 # scratch file left, and nothing written outside its working directory.
 #
 #   tests/soak.sh PROGRAM [LINES] [SEED]
@@ -87,14 +88,19 @@ elapsed=$(( $(date +%s) - start ))
 failed=0
 fail() { echo "soak (seed $seed): $*"; failed=1; }
 
-[ "$status" -eq 0 ] || fail "exit status $status"
+# Input that is not a terminal and reported numbered errors ends with 1.
+expected_status=0
+grep -q '^qor32: [0-9]* errors\{0,1\} w[a-z]* reported' "$io/stderr" && expected_status=1
+[ "$status" -eq "$expected_status" ] || fail "exit status $status"
 case "$(tail -n 1 "$io/stdout")" in
   *"Stop - Program terminated.") ;;
   *) fail "the run did not end with the stop line" ;;
 esac
 grep -q "DISCOUNT RATE =  77.0 %" "$io/stdout" || fail "the run ended before the last command"
-if [ -s "$io/stderr" ]; then
-  fail "standard error not empty:"; head -n 30 "$io/stderr"
+# Only the program's own diagnostics: anything else (a sanitizer's report)
+# is a fault.
+if grep -v '^qor32: ' "$io/stderr" > "$io/stderr.other"; then
+  fail "standard error holds more than diagnostics:"; head -n 30 "$io/stderr.other"
 fi
 if grep -q "INTERNAL ERROR\|INPUT/OUTPUT ERROR" "$io/stdout"; then
   fail "internal or input/output error:"; grep -m3 -A1 "INTERNAL ERROR\|INPUT/OUTPUT ERROR" "$io/stdout"

@@ -29,6 +29,7 @@ bool Channels::Open(int channel, const std::string& name, OpenStatus status,
     return false;
   }
   slot->name = name;
+  slot->linesRead = 0;
   slot->failed = false;
   slot->failureShown = false;
   return true;
@@ -118,16 +119,27 @@ bool Channels::NewFailure(int channel) {
 bool Channels::ReadLine(int channel, std::string* line) {
   if (channel == kKeyboard || channel == kDefaultConsole) {
     env_.FlushOutput();
-    return env_.ReadInputLine(line);
+    if (!env_.ReadInputLine(line)) return false;
+    ++inputLinesRead_;
+    return true;
   }
   Slot* slot = SlotFor(channel);
-  if (slot == nullptr || !slot->file) return false;
-  return slot->file->ReadLine(line);
+  if (slot == nullptr || !slot->file || !slot->file->ReadLine(line)) return false;
+  ++slot->linesRead;
+  return true;
+}
+
+std::int32_t Channels::LinesRead(int channel) const {
+  if (channel == kKeyboard || channel == kDefaultConsole) return inputLinesRead_;
+  const Slot* slot = SlotFor(channel);
+  return slot == nullptr ? 0 : slot->linesRead;
 }
 
 bool Channels::Rewind(int channel) {
   Slot* slot = SlotFor(channel);
-  return slot != nullptr && slot->file && slot->file->Rewind();
+  if (slot == nullptr || !slot->file || !slot->file->Rewind()) return false;
+  slot->linesRead = 0;
+  return true;
 }
 
 bool Channels::Flush(int channel) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,10 @@ class Channels {
   // Reads one line: standard input for the keyboard and the default console,
   // the connected file otherwise. Standard output is flushed first.
   bool ReadLine(int channel, std::string* line);
+  // Lines read from the channel since it was opened or rewound: the number
+  // of the line read last. The keyboard and the default console share
+  // standard input's count.
+  std::int32_t LinesRead(int channel) const;
   bool Rewind(int channel);
   // Flushes a file channel; false (and remembered) when bytes were lost.
   bool Flush(int channel);
@@ -93,6 +98,7 @@ class Channels {
     std::string name;
     bool failed = false;
     bool failureShown = false;
+    std::int32_t linesRead = 0;
   };
   static constexpr int kSlots = 91;
   Slot* SlotFor(int channel);
@@ -100,6 +106,7 @@ class Channels {
 
   Env& env_;
   std::array<Slot, kSlots> slots_;
+  std::int32_t inputLinesRead_ = 0;
 };
 
 }  // namespace qor

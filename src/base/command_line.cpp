@@ -12,6 +12,11 @@ std::string_view InputLine::Columns(int from, int to) const {
   return std::string_view(lineBuffer.data() + (from - 1), static_cast<std::size_t>(to - from + 1));
 }
 
+std::string_view TokenText(const InputLine& line, const Token& token) {
+  if (token.length <= 0) return std::string_view();
+  return line.Columns(token.column, token.column + token.length - 1);
+}
+
 std::int32_t FindWord(const Word& word, int from, int to, std::span<const Word> table) {
   if (from < 1 || to < from) return 0;
   to = std::min(to, static_cast<int>(table.size()));

@@ -37,7 +37,15 @@ struct Token {
   bool numeric = false;
   float number = 0.0f;  // numeric tokens
   Word word;            // alphanumeric tokens: the first four characters
+  // Where the token stands on the line (1-based first column and length),
+  // so that a diagnostic can show it whole.
+  std::int16_t column = 0;
+  std::int16_t length = 0;
 };
+
+// The token's text as typed (upper-cased), whole: "BRIDGE1" where the word
+// holds "BRID".
+std::string_view TokenText(const InputLine& line, const Token& token);
 
 struct TokenList {
   std::int32_t tokenCount = 0;

@@ -36,8 +36,9 @@ enum class OpenStatus { kOld, kNew, kUnknown, kReuse, kScratch, kScratchFresh, k
 class File {
  public:
   // Bytes of a line beyond this are dropped as they are read, so one endless
-  // line costs no memory: no record of the program is wider.
-  static constexpr std::size_t kMaxLineBytes = 80;
+  // line costs no memory. Command lines use 80 columns of it; the answer to
+  // a file-name question may be as long as a path.
+  static constexpr std::size_t kMaxLineBytes = 4096;
 
   virtual ~File() = default;
   // One line without its newline (a carriage return before it is dropped),

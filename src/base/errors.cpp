@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/output.h"
 #include "base/session.h"
 
@@ -100,16 +101,63 @@ const ParsedCatalogue& Parsed() {
   return parsed;
 }
 
+// The texts of a message template between its quotes, without the
+// asterisks and blanks around them; a lone blank (the carriage control) is
+// no text.
+std::vector<std::string> QuotedTexts(std::string_view layout) {
+  std::vector<std::string> texts;
+  std::size_t i = 0;
+  while ((i = layout.find('\'', i)) != std::string_view::npos) {
+    const std::size_t end = layout.find('\'', i + 1);
+    if (end == std::string_view::npos) break;
+    std::string_view text = layout.substr(i + 1, end - i - 1);
+    i = end + 1;
+    const std::size_t from = text.find_first_not_of("* ");
+    if (from == std::string_view::npos) continue;
+    text = text.substr(from, text.find_last_not_of("* ") + 1 - from);
+    // "(4.4) : CAN NOT ..." carries its own number.
+    if (text.size() >= 7 && text[0] == '(' && text.substr(4, 3) == ") :") {
+      text = text.substr(7);
+      text = text.substr(std::min(text.find_first_not_of(' '), text.size()));
+    }
+    if (!text.empty()) texts.emplace_back(text);
+  }
+  return texts;
+}
+
 }  // namespace
 
-void ReportError(Session& s, int errorClass, int errorNumber) {
+std::string ErrorText(int errorClass, int errorNumber) {
+  if (errorClass < 0 || errorClass > 4) errorClass = 0;
+  const std::span<const char* const> bodies = kCatalogue[static_cast<std::size_t>(errorClass)].bodies;
+  const std::size_t body = errorNumber < 1 || errorNumber > static_cast<int>(bodies.size())
+                               ? 0
+                               : static_cast<std::size_t>(errorNumber - 1);
+  std::vector<std::string> texts = QuotedTexts(bodies[body]);
+  // The last text says what happens to the input ("INPUT WILL BE IGNORED").
+  if (texts.size() >= 2) texts.pop_back();
+  std::string joined;
+  for (const std::string& t : texts) joined += (joined.empty() ? "" : " ") + t;
+  return joined;
+}
+
+void ReportError(Session& s, int errorClass, int errorNumber, std::string_view what) {
   s.errorCount += 1;
   if (errorClass < 0 || errorClass > 4) errorClass = 0;
-  if (s.batchMode != 0 && s.batchErrorCount++ == 0) {
-    s.firstErrorClass = errorClass;
-    s.firstErrorNumber = errorNumber;
-    s.firstErrorLine = std::string(s.line.Columns(1, kLineColumns));
+  std::string diagnostic = PositionText(s.position) + ": error (" + std::to_string(errorClass) +
+                           "." + std::to_string(errorNumber) + "): ";
+  const std::string text = ErrorText(errorClass, errorNumber);
+  diagnostic += text;
+  if (what.empty()) {
+    std::string_view line = s.line.Columns(1, kCommandColumns);
+    if (line.find_first_not_of(' ') != std::string_view::npos) {
+      diagnostic += (text.empty() ? "" : ": ") + std::string("on the line ") + Quoted(line);
+    }
+  } else {
+    diagnostic += (text.empty() ? "" : ": ") + std::string(what);
   }
+  if (s.reportedErrorCount++ == 0) s.firstErrorDiagnostic = diagnostic;
+
   const std::size_t c = static_cast<std::size_t>(errorClass);
   const ParsedCatalogue& parsed = Parsed();
   const std::vector<Layout>& bodies = parsed.bodies[c];
@@ -135,6 +183,9 @@ void ReportError(Session& s, int errorClass, int errorNumber) {
     Write(s, kTerminal, header, items);
   }
   Write(s, kTerminal, bodies[body]);
+  // After the report, so that on one screen the diagnostic follows it.
+  s.channels.FlushOutput();
+  s.channels.env().WriteError("qor32: " + diagnostic + "\n");
 }
 
 }  // namespace qor

@@ -64,6 +64,8 @@ class MemoryEnv : public Env {
   void AddInput(std::string line) { input_.push_back(std::move(line)); }
   std::size_t inputLeft() const { return input_.size(); }
   const std::string& output() const { return output_; }
+  // Everything written to standard error.
+  const std::string& errorOutput() const { return errorOutput_; }
   void ClearOutput() { output_.clear(); }
   std::size_t outputBytes() const { return outputBytes_; }
   int flushCount() const { return flushes_; }
@@ -75,6 +77,7 @@ class MemoryEnv : public Env {
   bool ReadInputLine(std::string* line) override;
   void WriteOutput(std::string_view bytes) override;
   void FlushOutput() override { ++flushes_; }
+  void WriteError(std::string_view bytes) override { errorOutput_.append(bytes); }
 
  private:
   class MemoryFile;
@@ -87,6 +90,7 @@ class MemoryEnv : public Env {
   std::optional<std::size_t> outputKept_;  // none: all of it
   std::deque<std::string> input_;
   std::string output_;
+  std::string errorOutput_;
   std::size_t outputBytes_ = 0;
   int flushes_ = 0;
 };

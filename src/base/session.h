@@ -18,6 +18,7 @@
 #include "base/budget_sweep.h"
 #include "base/channels.h"
 #include "base/command_line.h"
+#include "base/diagnostics.h"
 #include "base/word.h"
 
 namespace qor {
@@ -51,12 +52,14 @@ struct Session {
   std::int32_t lineCount = 0;
   bool storeFailed = false;  // the run ended on an input/output fault of the store
 
-  // Numbered errors of a batch run, for its exit status: how many, and the
-  // first one (class, number and the line it was reported on).
-  std::int32_t batchErrorCount = 0;
-  std::int32_t firstErrorClass = 0;
-  std::int32_t firstErrorNumber = 0;
-  std::string firstErrorLine;
+  // Where the line being worked on came from, for the diagnostics on
+  // standard error; the reader sets it for every command line.
+  SourcePosition position;
+  // Numbered errors of the whole run, for its exit status: how many, and
+  // the diagnostic of the first. Warnings are counted apart.
+  std::int32_t reportedErrorCount = 0;
+  std::string firstErrorDiagnostic;
+  std::int32_t warningCount = 0;
 
   // Output routing.
   std::string saveFileName;     // 35 characters, blank until the first SAVE

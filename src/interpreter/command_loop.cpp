@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/errors.h"
+#include "base/diagnostics.h"
 #include "base/output.h"
 #include "base/session.h"
 #include "interpreter/command_files.h"
@@ -105,6 +106,7 @@ bool CommandLoop(Session& s, int argumentCount) {
       if (!goOn) return true;
     } catch (const StoreFault& fault) {
       Write(s, kTerminal, kStoreFault, {fault.what()});
+      ReportFatal(s, std::string("the project store failed: ") + fault.what());
       s.storeFailed = true;
       return true;
     } catch (const std::logic_error& fault) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/diagnostics.h"
 #include "base/output.h"
 #include "base/session.h"
 #include "interpreter/command_loop.h"
@@ -14,6 +15,9 @@
 
 namespace qor {
 namespace {
+
+// EX_TEMPFAIL of sysexits.h: another run holds the folder, try again later.
+constexpr int kExitTryAgainLater = 75;
 
 // The banner: Q, O, R, 3 and 2 drawn with their own characters, the bar and
 // the version between the name and the number. 56 columns each.
@@ -111,6 +115,8 @@ bool OpenScratchFiles(Session& s) {
         s.channels.Close(kProjectStoreChannel, false);
       }
       Write(s, kDefaultConsole, kCannotOpen, {f.name, error});
+      ReportFatal(s, "cannot open scratch file " + std::string(f.name) + " in " +
+                         s.channels.env().WorkingFolder() + ": " + error);
       for (std::size_t j = 0; j < i; ++j) s.channels.Close(kScratchFiles[j].channel, false);
       return false;
     }
@@ -144,22 +150,18 @@ void ShutdownOnSignal(Session& s) {
   s.channels.CloseAll();
 }
 
-// One line on standard error for a batch run that reported numbered
-// errors: how many, and the first with the line it was reported on.
-void ReportBatchErrors(Session& s) {
-  std::string line = s.firstErrorLine;
-  line.erase(line.find_last_not_of(' ') + 1);
-  std::string text = "qor32: the batch run reported " + std::to_string(s.batchErrorCount) +
-                     (s.batchErrorCount == 1 ? " error" : " errors") + "; the first: error (" +
-                     std::to_string(s.firstErrorClass) + "." + std::to_string(s.firstErrorNumber) +
-                     ")";
-  if (!line.empty()) text += " on the line \"" + line + "\"";
-  s.channels.env().WriteError(text + "\n");
+// One line on standard error for a run without a person at the keyboard
+// that reported numbered errors: how many, and where the first was.
+void ReportErrorCount(Session& s) {
+  s.channels.env().WriteError(
+      "qor32: " + std::to_string(s.reportedErrorCount) +
+      (s.reportedErrorCount == 1 ? " error was" : " errors were") +
+      " reported; the first: " + s.firstErrorDiagnostic + "\n");
 }
 
 }  // namespace
 
-int RunProgram(Session& s, int argumentCount) {
+int RunProgram(Session& s, int argumentCount, bool quiet) {
   static const Layout kStop(R"t((' Stop - Program terminated.'))t");
   Env& env = s.channels.env();
   std::string reason;
@@ -168,9 +170,9 @@ int RunProgram(Session& s, int argumentCount) {
   const std::unique_ptr<FolderLock> lock = env.LockWorkingFolder(&reason);
   if (!lock) {
     env.WriteError("qor32: cannot run in " + env.WorkingFolder() + ": " + reason + "\n");
-    return 1;
+    return kExitTryAgainLater;
   }
-  ShowBanner(s);
+  if (!quiet) ShowBanner(s);
   if (!OpenScratchFiles(s)) {
     Write(s, kDefaultConsole, kStop);
     s.channels.FlushOutput();
@@ -192,8 +194,10 @@ int RunProgram(Session& s, int argumentCount) {
     return 1;
   }
   if (s.storeFailed) return 1;
-  if (s.batchErrorCount > 0) {
-    ReportBatchErrors(s);
+  // A script or a scheduler learns of numbered errors from the status; a
+  // person at the keyboard has seen them.
+  if (s.reportedErrorCount > 0 && (s.batchMode != 0 || !env.InputIsTerminal())) {
+    ReportErrorCount(s);
     return 1;
   }
   return 0;

@@ -7,8 +7,11 @@ namespace qor {
 
 struct Session;
 
-// Returns the process exit status: 0 at every normal end, 1 when a scratch
-// file cannot be made in the working directory or the project store fails.
-int RunProgram(Session& s, int argumentCount);
+// Returns the process exit status: 0 at a normal end; 1 when a scratch file
+// cannot be made in the working directory, the project store fails, a batch
+// run cannot start, or a run whose input is not a terminal reported numbered
+// errors; 75 when another run holds the folder; 128 + the signal after one
+// that ends the run. quiet leaves the banner and the title box out.
+int RunProgram(Session& s, int argumentCount, bool quiet = false);
 
 }  // namespace qor

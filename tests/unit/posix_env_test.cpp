@@ -58,12 +58,12 @@ TEST_F(PosixEnvTest, LinesAreCutToTheLongestRecord) {
     std::string bytes;
     std::string line;
   };
-  const std::string eighty(80, 'x');
+  const std::string longest(File::kMaxLineBytes, 'x');
   const Case cases[] = {
       {"short\r\n", "short"},
-      {eighty + "\r\n", eighty},
-      {eighty.substr(1) + "\r\n", eighty.substr(1)},  // the return in column 80
-      {eighty + std::string(1000000, 'y') + "\n", eighty},
+      {longest + "\r\n", longest},
+      {longest.substr(1) + "\r\n", longest.substr(1)},  // the return in the last column
+      {longest + std::string(1000000, 'y') + "\n", longest},
       {"a\rb\n", "a\rb"},  // a return inside the line is a byte of it
       {"last", "last"},
   };

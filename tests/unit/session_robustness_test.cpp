@@ -60,7 +60,9 @@ TEST(SessionRobustness, RandomCommandStreamsEndNormally) {
       env.AddInput(line);
     }
     auto s = NewSession(env);
-    EXPECT_EQ(RunProgram(*s, 1), 0) << "seed " << seed;
+    // Input that is not a terminal ends with status 1 when it held errors.
+    const int status = RunProgram(*s, 1);
+    EXPECT_EQ(status, s->reportedErrorCount > 0 ? 1 : 0) << "seed " << seed;
     const std::string& out = env.output();
     const std::string stop = "Stop - Program terminated.\n";
     ASSERT_GE(out.size(), stop.size());
