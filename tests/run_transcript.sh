@@ -8,7 +8,8 @@
 #   args               command-line arguments, one line (absent: none)
 #   files/             copied into the working directory before the run
 #   expected_stdout    standard output, byte for byte
-#   expected_stderr    standard error, byte for byte (absent: not compared)
+#   expected_stderr    standard error, byte for byte, the working directory's
+#                      name written as WORK (absent: not compared)
 #   expected_status    exit status (absent: 0)
 #   expected_files/    files that must exist afterwards with exactly this content
 #   expected_absent    file names or glob patterns that must not exist afterwards
@@ -48,7 +49,8 @@ if [ -f "$case_dir/expected_stdout" ]; then
   compare "$case_dir/expected_stdout" "$work/.stdout" "standard output"
 fi
 if [ -f "$case_dir/expected_stderr" ]; then
-  compare "$case_dir/expected_stderr" "$work/.stderr" "standard error"
+  sed "s|$work|WORK|g" "$work/.stderr" > "$work/.stderr.shown"
+  compare "$case_dir/expected_stderr" "$work/.stderr.shown" "standard error"
 fi
 if [ -d "$case_dir/expected_files" ]; then
   while IFS= read -r -d '' f; do
