@@ -1,6 +1,12 @@
 #include "base/paging.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "base/channels.h"
+#include "base/command_line.h"
+#include "base/diagnostics.h"
 #include "base/layout.h"
 #include "base/output.h"
 #include "base/session.h"
@@ -14,6 +20,18 @@ constexpr int kPageLines = 23;
 
 const Layout kPressEnter(R"t(('  Press <Enter> to continue'))t");
 const Layout kSeeMore(R"t((/,' Do you wish to see more? (Y/N) '))t");
+
+// Piped input answers a page's question with whatever line comes next: a
+// command meant for the prompt is used up without being run. A person at a
+// terminal sees the question and needs no warning.
+void WarnOfTakenLine(Session& s, const std::optional<std::string>& answer,
+                     std::string_view question, std::string_view outcome) {
+  if (!answer || s.channels.env().InputIsTerminal()) return;
+  if (answer->find_first_not_of(' ') == std::string::npos) return;
+  WarnAt(s, PositionOf(s, kDefaultConsole),
+         "the line " + Quoted(*answer) + " was taken as the answer to \"" + std::string(question) +
+             "\"" + std::string(outcome) + ", not read as a command");
+}
 
 }  // namespace
 
@@ -33,7 +51,7 @@ void PageBreak(Session& s) {
     Write(s, kDefaultConsole, kPressEnter);
     // Whatever is typed is ignored; at the end of standard input there is
     // nobody to wait for, and the listing simply goes on.
-    ReadAnswer(s, 1);
+    WarnOfTakenLine(s, ReadAnswer(s, kLineColumns), "Press <Enter> to continue", "");
   }
   s.lineCount = 0;
 }
@@ -42,8 +60,13 @@ Word AskSeeMore(Session& s) {
   Write(s, kTerminal, kSeeMore);
   // The answer comes from the keyboard whatever the input channel is. An
   // empty line, any other text and the end of standard input all mean no.
-  const std::optional<std::string> answer = ReadAnswer(s, 1);
-  if (answer && (*answer == "Y" || *answer == "y")) return Word("Y");
+  const std::optional<std::string> answer = ReadAnswer(s, kLineColumns);
+  const std::string given = answer ? TrimTrailingBlanks(*answer) : std::string();
+  // The answer is read as "(A1)": its first character decides.
+  if (!given.empty() && (given[0] == 'Y' || given[0] == 'y')) return Word("Y");
+  if (!given.empty() && given[0] != 'N' && given[0] != 'n') {
+    WarnOfTakenLine(s, answer, "Do you wish to see more? (Y/N)", " and read as N");
+  }
   return Word("N");
 }
 
