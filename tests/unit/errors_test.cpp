@@ -87,5 +87,44 @@ TEST(ReportError, JoinedBodiesShowOnOneLine) {
             "*** INPUT WILL BE IGNORED ***\n\n");
 }
 
+// The diagnostic takes the message's own words from its template: what the
+// program does about the input ("INPUT WILL BE IGNORED") is left out, split
+// sentences are joined, and a number the text carries itself is dropped.
+TEST(ErrorText, TakesTheMessageWordsFromTheTemplate) {
+  const struct {
+    int errorClass, number;
+    const char* text;
+  } cases[] = {
+      {3, 3, "TOO MANY YEARS OF DATA GIVEN"},
+      {0, 4, "NOT ENOUGH DATA FOR THIS COMMAND OR UNRECOGNIZABLE OPTION"},
+      {1, 2, "TIME PERIODS MUST BE DEFINED BEFORE CONSTRAINTS CAN BE DEFINED"},
+      {4, 2,
+       "RESOURCES REQUIRED FOR PREDETERMINED CHOICES AND LOWEST POSSIBLE ALTERNATIVES EXCEED "
+       "CONSTRAINTS"},
+      {4, 4, "CAN NOT FIND FEASIBLE FIRST SOLUTION"},
+      {4, 5, ""},
+      {2, 1, "INVALID PROJECT NAME"},
+      {0, 99, "UNRECOGNIZABLE COMMAND"},  // an unlisted number shows message 1
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorText(c.errorClass, c.number), c.text) << c.errorClass << "." << c.number;
+  }
+}
+
+TEST(ReportError, DiagnosticNamesSourceLineAndCause) {
+  ErrorFixture f;
+  f.s->position = SourcePosition{"roads.txt", 22};
+  f.Report(kCommandFileChannel, "2027 1 2 3 4 5 6 7 8 9", 3, 3);
+  f.s->line.lineBuffer.fill(' ');
+  ReportError(*f.s, 0, 4, "OPTI takes TOTE, VELK or RECO; not \"FAST\"");
+  EXPECT_EQ(f.env.errorOutput(),
+            "qor32: roads.txt:22: error (3.3): TOO MANY YEARS OF DATA GIVEN: on the line "
+            "\"2027 1 2 3 4 5 6 7 8 9\"\n"
+            "qor32: roads.txt:22: error (0.4): NOT ENOUGH DATA FOR THIS COMMAND OR "
+            "UNRECOGNIZABLE OPTION: OPTI takes TOTE, VELK or RECO; not \"FAST\"\n");
+  EXPECT_EQ(f.s->reportedErrorCount, 2);
+  EXPECT_EQ(f.s->firstErrorDiagnostic.rfind("roads.txt:22: error (3.3)", 0), 0u);
+}
+
 }  // namespace
 }  // namespace qor
