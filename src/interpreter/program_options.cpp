@@ -34,6 +34,21 @@ constexpr std::string_view kUsage =
     "\n"
     "The commands are described in the manual: man qor32 (or man -l doc/qor32.1).\n";
 
+// A batch run reads fixed files whatever its arguments say: an argument that
+// looks like a file name was most likely meant to be read, and is not.
+void WarnOfFileArguments(Env& env, std::span<const std::string_view> arguments,
+                         const ProgramOptions& options) {
+  const char* imported = options.argumentCount == 2 ? "PMS_IN.QOR" : "PMS_IN.NET";
+  for (std::string_view a : arguments) {
+    if (a.empty() || a[0] == '-') continue;
+    if (a.find_first_of("./") == std::string_view::npos) continue;
+    env.WriteError("qor32: warning: the argument '" + std::string(a) +
+                   "' is not read: a batch run imports " + imported +
+                   " (PMS_IN.QOR with one argument, PMS_IN.NET with more) and takes its "
+                   "commands from PMS_IN.TXT\n");
+  }
+}
+
 }  // namespace
 
 int ReadProgramOptions(Env& env, std::span<const std::string_view> arguments,
@@ -57,7 +72,10 @@ int ReadProgramOptions(Env& env, std::span<const std::string_view> arguments,
       return 2;
     }
   }
-  if (!help && !version) return -1;
+  if (!help && !version) {
+    WarnOfFileArguments(env, arguments, *options);
+    return -1;
+  }
   env.WriteOutput(help ? kUsage : kVersion);
   env.FlushOutput();
   return 0;
