@@ -33,6 +33,7 @@
 #include "interpreter/startup.h"
 #include "problem/problem_data.h"
 #include "fuzz_env.h"
+#include "search_watchdog.h"
 
 namespace {
 
@@ -41,39 +42,6 @@ constexpr std::size_t kMaxInputLines = 1500;
 
 constexpr std::array<const char*, 5> kScratchNames = {"FCVT.$$$", "PRJ.$$$", "RCV.$$$",
                                                       "SCRATCH.$$$", "COM.$$$"};
-
-// A fuzzed problem can make a search that runs for years (OPTI TOTE on
-// twenty projects of seventeen alternatives). Past a few seconds the run's
-// searches are interrupted, as Ctrl-C would: each reports its best so far
-// and the run goes on to its end.
-class SearchWatchdog {
- public:
-  static constexpr auto kGrace = std::chrono::seconds(3);
-  static constexpr auto kRepeat = std::chrono::milliseconds(20);
-
-  explicit SearchWatchdog(qor::Env& env)
-      : thread_([this, &env] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (done_.wait_for(lock, kGrace, [this] { return finished_; })) return;
-          while (!done_.wait_for(lock, kRepeat, [this] { return finished_; })) {
-            env.signals().Raise(SIGINT);
-          }
-        }) {}
-  ~SearchWatchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      finished_ = true;
-    }
-    done_.notify_one();
-    thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::thread thread_;
-};
 
 [[noreturn]] void Finding(std::string_view what, const std::string& tail) {
   std::fprintf(stderr, "FINDING: %s\n--- end of output:\n%s\n", std::string(what).c_str(),
@@ -142,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t batchErrors;
   {
     auto session = qor::NewSession(env);
-    SearchWatchdog watchdog(env);
+    qor::fuzz::SearchWatchdog watchdog(env);
     status = qor::RunProgram(*session, arguments + 1);
     batchErrors = session->reportedErrorCount;
   }

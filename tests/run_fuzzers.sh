@@ -10,7 +10,7 @@ set -euo pipefail
 seconds=${1:?usage: run_fuzzers.sh SECONDS [BUILD_DIR]}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${2:-$root/build-fuzz}")
-targets=(fuzz_layout fuzz_session fuzz_import_rxl fuzz_import_netw)
+targets=(fuzz_layout fuzz_session fuzz_round_trip fuzz_import_rxl fuzz_import_netw)
 
 CXX=${CXX:-clang++-14} cmake -S "$root" -B "$build" -DQOR_FUZZ=ON -DQOR_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
@@ -20,7 +20,7 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 corpus=$build/fuzz-corpus
 seeds=$build/fuzz-seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{fuzz_layout,fuzz_session,fuzz_import_rxl,fuzz_import_netw} "$build/fuzz-findings"
+mkdir -p "$seeds"/{fuzz_layout,fuzz_session,fuzz_round_trip,fuzz_import_rxl,fuzz_import_netw} "$build/fuzz-findings"
 for case_dir in "$root"/tests/transcripts/*/; do
   name=$(basename "$case_dir")
   {
@@ -38,6 +38,8 @@ for case_dir in "$root"/tests/transcripts/*/; do
     fi
     [ -f "$case_dir/stdin" ] && cat "$case_dir/stdin"
   } > "$seeds/fuzz_session/$name"
+  # Round-trip seeds: the typed input alone builds the problem to write.
+  [ -f "$case_dir/stdin" ] && cp "$case_dir/stdin" "$seeds/fuzz_round_trip/$name"
   if [ -d "$case_dir/files" ]; then
     while IFS= read -r -d '' f; do
       base=$name-$(basename "$f")
@@ -61,7 +63,7 @@ pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$corpus/$t"
   dict=()
-  [ "$t" = fuzz_session ] && dict=(-dict="$root/fuzz/session.dict")
+  case $t in fuzz_session | fuzz_round_trip) dict=(-dict="$root/fuzz/session.dict") ;; esac
   (
     cd "$build/fuzz-findings"
     "$build/fuzz/$t" "$corpus/$t" "$seeds/$t" "${dict[@]}" -max_total_time="$seconds" \

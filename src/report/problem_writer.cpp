@@ -242,12 +242,24 @@ std::string NameLine(const ProblemDefinition& d, int n) {
   line.resize(16, ' ');
   line += Text(d.resourceName(n), 10) + " " + Text(d.resourceHeading(n, 1), 12) +
           Text(d.resourceHeading(n, 2), 12);
-  if (ReadsAsTokens(line)) return line;
-  // A name that begins like a number the reader cannot convert is joined
-  // to a letter in column 16; one that ends so takes a digit in column 52.
-  line[15] = 'X';
-  if (ReadsAsTokens(line)) return line;
-  return line + "0";
+  // Columns 16 and 27 and those after 51 are not read back as the name or
+  // a heading, but the reader still splits them into tokens: a name or a
+  // heading that begins or ends like a number the reader cannot convert
+  // ("1E") is joined there to a letter or digit that makes it a word or a
+  // number, as the line it was typed on must have done.
+  const std::string plain = line;
+  for (const char before : {' ', 'X'}) {
+    for (const char between : {' ', '0', '+', 'X'}) {
+      for (const char* after : {"", "0", "X"}) {
+        std::string candidate = plain;
+        candidate[15] = before;
+        candidate[26] = between;
+        candidate += after;
+        if (ReadsAsTokens(candidate)) return candidate;
+      }
+    }
+  }
+  return plain;
 }
 
 // The command word NAME RESO leaves for each resource when the names are

@@ -256,6 +256,29 @@ TEST(ProblemWriter, RandomProblemsReadBackToTheSameTablesAndOptimisation) {
   }
 }
 
+// Resource names and headings are read back in fixed columns, but their
+// line is still split into tokens first: a name that ends like a broken
+// number ("1E", typed as "1E5" with the 5 in the skipped column 27) must be
+// written so that the reader takes the line.
+TEST(ProblemWriter, ResourceNamesThatLookLikeNumbersReadBack) {
+  const char* typed[] = {
+      "NAME RESO 1     ROADW   1E5 HEADING   HEADING TWO",
+      "NAME RESO 1    X1E3 ROADS BUDGET",
+      "NAME RESO 2     MAINT     +FIRST HEAD  SECOND    1E0",
+  };
+  for (const char* line : typed) {
+    MemoryRun original;
+    original.Type({"TIME PERI 2001 2002", "CAPI 10 10", "RECU 5 5", line, "WRIT PROB", "P.DAT"});
+    ASSERT_EQ(original.s->reportedErrorCount, 0) << line;
+    const std::string file = original.env.FileContent("P.DAT");
+    MemoryRun copy;
+    copy.env.SetFile("P.DAT", file);
+    copy.Type({"READ INPU", "P.DAT"});
+    EXPECT_EQ(copy.s->reportedErrorCount, 0) << line << "\n" << file;
+    EXPECT_EQ(Tables(*copy.s), Tables(*original.s)) << line << "\n" << file;
+  }
+}
+
 TEST(ProblemWriter, RefusesArgumentsAndContinuationLines) {
   struct Case {
     std::vector<std::string> lines;
