@@ -37,9 +37,11 @@ bool SetUpRun(Session& s, int argumentCount) {
   std::string error;
   if (!s.channels.Open(kSaveChannel, "PMS_OUT.TXT", OpenStatus::kUnknown, &error)) {
     Write(s, kTerminal, kCannotCreate, {"PMS_OUT.TXT", error});
+    ReportFatal(s, "cannot create PMS_OUT.TXT: " + error + "; the batch run goes on without it");
   }
   if (!s.channels.Open(kBatchExportChannel, "PMS_OUT.CSV", OpenStatus::kUnknown, &error)) {
     Write(s, kTerminal, kCannotCreate, {"PMS_OUT.CSV", error});
+    ReportFatal(s, "cannot create PMS_OUT.CSV: " + error + "; the batch run goes on without it");
   }
   s.saveOn = s.channels.IsOpen(kSaveChannel);
   s.inputChannel = kBatchCommandChannel;
@@ -63,6 +65,7 @@ void FlushAfterCommand(Session& s) {
     s.channels.Flush(channel);
     if (channel != kBatchExportChannel && s.channels.NewFailure(channel)) {
       Write(s, kTerminal, kWriteFailed, {s.channels.Name(channel)});
+      ReportFatal(s, "writing " + s.channels.Name(channel) + " failed; what it holds is incomplete");
     }
   }
   s.channels.FlushOutput();
@@ -113,6 +116,8 @@ bool CommandLoop(Session& s, int argumentCount) {
       // A table index out of bounds: a fault of the program, not of the
       // input. The command is abandoned; the data stay as they were left.
       Write(s, kTerminal, kInternalFault, {fault.what()});
+      ReportFatal(s, PositionText(s.position) + ": internal error: " + fault.what() +
+                         "; the command was not completed");
     }
     // A command file whose end could not return input to the keyboard would
     // otherwise be read again forever.
