@@ -22,6 +22,19 @@ failed=0
 
 fail() { echo "FAIL ($case_name): $*"; failed=1; }
 
+# The program copied into an installed tree under this folder, laid out as
+# the build installs it (QOR_INSTALL_BINDIR, QOR_INSTALL_DATADIR: full
+# paths, /usr/local/bin and /usr/local/share/qor32 when not given), and an
+# empty working folder run/.
+install_tree() {
+  local root
+  root=$(pwd -P)/root
+  installed_program=$root${QOR_INSTALL_BINDIR:-/usr/local/bin}/qor32
+  installed_data=$root${QOR_INSTALL_DATADIR:-/usr/local/share/qor32}
+  mkdir -p "$(dirname "$installed_program")" "$installed_data" run
+  cp "$program" "$installed_program"
+}
+
 . "$here/small_problem.sh"
 problem() { small_problem; }
 
@@ -246,16 +259,26 @@ options_touch_nothing)
 
 help_from_installed_folder)
   # Without a help file in the working folder, HELP lists the one installed
-  # beside the program (prefix/share/qor32/); the folder's own comes first.
-  mkdir -p prefix/bin prefix/share/qor32 run
-  cp "$program" prefix/bin/qor32
-  echo "INSTALLED HELP TEXT" > prefix/share/qor32/QORHELP.DAT
-  (cd run && printf 'HELP\nBYE\n' | ../prefix/bin/qor32 > ../h.out 2> ../h.err)
+  # beside the program (share/qor32/ of its prefix, or wherever the build put
+  # the data folder); the folder's own comes first.
+  install_tree
+  echo "INSTALLED HELP TEXT" > "$installed_data/QORHELP.DAT"
+  (cd run && printf 'HELP\nBYE\n' | "$installed_program" > ../h.out 2> ../h.err)
   grep -q "INSTALLED HELP TEXT" h.out || fail "the installed help file was not listed"
   echo "LOCAL HELP TEXT" > run/QORHELP.DAT
-  (cd run && printf 'HELP\nBYE\n' | ../prefix/bin/qor32 > ../h.out 2> ../h.err)
+  (cd run && printf 'HELP\nBYE\n' | "$installed_program" > ../h.out 2> ../h.err)
   grep -q "LOCAL HELP TEXT" h.out || fail "the working folder's help file was not listed"
   grep -q "INSTALLED HELP TEXT" h.out && fail "the installed help file was listed too"
+  ;;
+
+help_missing_names_folders)
+  # With no help file in either place, standard error names both files it
+  # looked for, the installed one where the program is installed.
+  install_tree
+  (cd run && printf 'HELP\nBYE\n' | "$installed_program" > ../h.out 2> ../h.err)
+  grep -q "File QORHELP.DAT not found" h.out || fail "no 'not found' report"
+  expected="qor32: <stdin>:1: warning: no readable help file: looked for $(cd run && pwd -P)/QORHELP.DAT (the working folder) and $installed_data/QORHELP.DAT (the installed data folder)"
+  grep -qxF "$expected" h.err || fail "standard error does not name both folders: $(cat h.err)"
   ;;
 
 *)

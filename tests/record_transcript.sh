@@ -11,6 +11,8 @@ set -u
 program=$(realpath "${1:?usage: record_transcript.sh PROGRAM CASE...}")
 shift
 here=$(cd "$(dirname "$0")" && pwd)
+# The program's installed data folder, written as DATA (see run_transcript.sh).
+data=$(realpath -m -s "$(dirname "$program")/${QOR_DATA_FROM_BIN:-../share/qor32}")
 for c in "$@"; do
   case_dir=$here/transcripts/$c
   work=$(mktemp -d)
@@ -25,7 +27,7 @@ for c in "$@"; do
     echo "$c: standard output differs; not recorded"
   else
     if [ "$status" = 0 ]; then rm -f "$case_dir/expected_status"; else echo "$status" > "$case_dir/expected_status"; fi
-    sed "s|$work|WORK|g" "$work/.stderr" > "$case_dir/expected_stderr"
+    sed -e "s|$work|WORK|g" -e "s|$data/|DATA/|g" "$work/.stderr" > "$case_dir/expected_stderr"
     echo "$c: status $status, $(wc -l < "$case_dir/expected_stderr") lines on standard error"
   fi
   rm -rf "$work"

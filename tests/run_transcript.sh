@@ -9,7 +9,8 @@
 #   files/             copied into the working directory before the run
 #   expected_stdout    standard output, byte for byte
 #   expected_stderr    standard error, byte for byte, the working directory's
-#                      name written as WORK (absent: not compared)
+#                      name written as WORK and the program's installed data
+#                      folder as DATA (absent: not compared)
 #   expected_status    exit status (absent: 0)
 #   expected_files/    files that must exist afterwards with exactly this content
 #   expected_absent    file names or glob patterns that must not exist afterwards
@@ -17,6 +18,9 @@ set -u
 program=$(realpath "$1")
 case_dir=$(realpath "$2")
 work=$(mktemp -d)
+# The data folder the program looks in for its installed files, as it names
+# it: the way the build gave it (QOR_DATA_FROM_BIN) from the program's folder.
+data=$(realpath -m -s "$(dirname "$program")/${QOR_DATA_FROM_BIN:-../share/qor32}")
 trap 'rm -rf "$work"' EXIT
 
 [ -d "$case_dir/files" ] && cp -R "$case_dir/files/." "$work/"
@@ -49,7 +53,7 @@ if [ -f "$case_dir/expected_stdout" ]; then
   compare "$case_dir/expected_stdout" "$work/.stdout" "standard output"
 fi
 if [ -f "$case_dir/expected_stderr" ]; then
-  sed "s|$work|WORK|g" "$work/.stderr" > "$work/.stderr.shown"
+  sed -e "s|$work|WORK|g" -e "s|$data/|DATA/|g" "$work/.stderr" > "$work/.stderr.shown"
   compare "$case_dir/expected_stderr" "$work/.stderr.shown" "standard error"
 fi
 if [ -d "$case_dir/expected_files" ]; then

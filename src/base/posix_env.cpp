@@ -94,6 +94,13 @@ bool WriteAll(int fd, const char* p, std::size_t size) {
   return true;
 }
 
+// The way from the installed program's folder to its data folder.
+#ifdef QOR_DATA_FROM_BIN
+const char kDataFromBin[] = QOR_DATA_FROM_BIN;
+#else
+const char kDataFromBin[] = "../share/qor32";
+#endif
+
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -489,13 +496,28 @@ class PosixEnv final : public Env {
     return ::getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
   }
 
-  // share/qor32/ beside the bin/ folder the program was installed in.
+  // The data folder of the installed tree the program runs from: the build
+  // names the way to it from the folder of the program (../share/qor32 in
+  // the usual layout), followed here name by name.
   std::string DataFolder() override {
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return std::string();
-    const std::string exe(path, static_cast<std::size_t>(n));
-    return DirectoryOf(DirectoryOf(exe)) + "/share/qor32/";
+    std::string folder = DirectoryOf(std::string(path, static_cast<std::size_t>(n)));
+    const std::string way = kDataFromBin;
+    std::size_t begin = 0;
+    while (begin <= way.size()) {
+      std::size_t end = way.find('/', begin);
+      if (end == std::string::npos) end = way.size();
+      const std::string name = way.substr(begin, end - begin);
+      if (name == "..") {
+        folder = DirectoryOf(folder);
+      } else if (!name.empty() && name != ".") {
+        folder += (folder == "/" ? "" : "/") + name;
+      }
+      begin = end + 1;
+    }
+    return folder == "/" ? folder : folder + "/";
   }
 
   bool InputIsTerminal() override { return ::isatty(STDIN_FILENO) != 0; }

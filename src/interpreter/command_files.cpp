@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/channels.h"
+#include "base/diagnostics.h"
+#include "base/env.h"
 #include "base/layout.h"
 #include "base/output.h"
 #include "base/paging.h"
@@ -132,11 +134,23 @@ void ReadStandardOptions(Session& s) {
 void ShowHelp(Session& s) {
   int helpLineCount = 0;
   // The working folder's help file comes first: users keep their own there.
-  const std::string dataFolder = s.channels.env().DataFolder();
+  Env& env = s.channels.env();
+  const std::string dataFolder = env.DataFolder();
   if (!OpenOldFile(s, kHelpFileChannel, kHelpFileName) &&
       (dataFolder.empty() ||
        !OpenOldFile(s, kHelpFileChannel, dataFolder + kHelpFileName))) {
     Write(s, kDefaultConsole, kHelpNotFound);
+    // Where it looked, so that a copied or moved program can be mended.
+    std::string folder = env.WorkingFolder();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    std::string looked = "no readable help file: looked for " + folder + kHelpFileName +
+                         " (the working folder) and ";
+    if (dataFolder.empty()) {
+      looked += "found no installed data folder";
+    } else {
+      looked += dataFolder + kHelpFileName + " (the installed data folder)";
+    }
+    Warn(s, looked);
     return;
   }
   std::array<Word, kHelpWords> words;
