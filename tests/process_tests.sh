@@ -2,7 +2,8 @@
 # The program among other processes, each case run against the real program
 # in a fresh temporary directory: a second run in a folder that a first one
 # holds, links under the scratch names, signals during a search and at the
-# prompt, kills while an export replaces a file, the command-line options
+# prompt, the checkpoint a stopped search leaves, the time limit of a huge
+# search, kills while an export replaces a file, the command-line options
 # beside a batch run's files, and the installed help file.
 #
 #   tests/process_tests.sh PROGRAM CASE
@@ -57,6 +58,56 @@ long_problem() {
     }
   }'
 }
+
+# A problem whose total enumeration takes seconds on one core, less on
+# many: twelve projects of seven alternatives over budgets that bind.
+medium_problem() {
+  awk 'BEGIN {
+    srand(3)
+    print "TIME PERI 2001 2002 2003 2004"; print "DISC RATE 5"
+    print "CAPI 432 432"; print "RECU 216 216"
+    for (p = 1; p <= 12; p++) {
+      printf "PROJ P%d MAIN\n", p
+      for (a = 1; a <= 7; a++) {
+        printf "ALTE A%d\n", a
+        for (y = 2001; y <= 2004; y++)
+          printf "ANNU VALU %d %d %d %d %d\n", y, int(rand() * 50), int(rand() * 120),
+                 int(rand() * 30), int(rand() * 15)
+      }
+    }
+  }'
+}
+
+# An enumeration of 1.5E+17 combinations: eighteen projects of nine
+# alternatives.
+huge_problem() {
+  awk 'BEGIN {
+    srand(11)
+    print "TIME PERI 2001 2002 2003 2004"; print "DISC RATE 5"
+    print "CAPI 648 648"; print "RECU 324 324"
+    for (p = 1; p <= 18; p++) {
+      printf "PROJ P%d MAIN\n", p
+      for (a = 1; a <= 9; a++) {
+        printf "ALTE A%d\n", a
+        for (y = 2001; y <= 2004; y++)
+          printf "ANNU VALU %d %d %d %d %d\n", y, int(rand() * 50), int(rand() * 120),
+                 int(rand() * 30), int(rand() * 15)
+      }
+    }
+  }'
+}
+
+# The answer of a run's last solution report: its selection table and the
+# network NPV.
+answer() {
+  awk '/^------- -----------/ { table = ""; on = 1; next }
+       /^ALL PROJECTS/ { on = 0 }
+       on && NF { table = table $0 "\n" }
+       /NETWORK NPV/ { npv = $0 }
+       END { printf "%s%s\n", table, npv }' "$1"
+}
+
+kept_line='kept RCV.$$$ in'
 
 # wait_for FILE TEXT: until the file holds the text (at most 20 s).
 wait_for() {
@@ -199,6 +250,63 @@ terminate_in_search)
   [ "$status" -eq 130 ] || fail "exit status $status after SIGINT at the prompt, expected 130"
   left=$(ls -A | grep -v '^[thn]\.')
   [ -z "$left" ] && true || fail "files left after SIGINT at the prompt: $left"
+  ;;
+
+interrupt_then_bye_keeps_checkpoint)
+  # Ctrl-C during an enumeration with recovery, then BYE: the checkpoint
+  # that the stop promised stays in RCV.$$$ (standard error says so), and a
+  # new run's OPTI TOTE RECO resumes it to the answer of an uninterrupted
+  # run, then removes it at its own end.
+  medium_problem > m.txt
+  { cat m.txt; echo "OPTI TOTE RECO"; echo "BYE"; } > ref.in
+  mkdir ref && (cd ref && "$program" < ../ref.in > out 2> err)
+  answer ref/out > expected
+  grep -q "NETWORK NPV" expected || fail "the uninterrupted run gave no solution"
+  # One core, so that the stop falls well before the end.
+  { cat m.txt; echo "OPTI TOTE RECO CORE 1"; echo "BYE"; } > i.in
+  "$program" < i.in > i.out 2> i.err &
+  pid=$!; pids+=("$pid")
+  in_search i.out
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status after an interrupted search and BYE"
+  grep -q "ENUMERATION STOPPED BEFORE ITS END" i.out || fail "no stopped status"
+  grep -q "THE RECOVERY CHECKPOINT IS KEPT" i.out || fail "the stop did not keep the checkpoint"
+  [ -s 'RCV.$$$' ] || fail "BYE did not keep RCV.\$\$\$"
+  grep -qF "$kept_line $work: the enumeration stopped before its end, and OPTI TOTE RECO resumes it" i.err ||
+    fail "standard error does not say that the checkpoint is kept: $(cat i.err)"
+  left=$(ls -A | grep -v -e '^[im]\.' -e '^ref' -e '^expected$')
+  [ "$left" = 'RCV.$$$' ] || fail "files left besides the checkpoint: $left"
+  { cat m.txt; echo "OPTI TOTE RECO"; echo "BYE"; } > r.in
+  "$program" < r.in > r.out 2> r.err
+  [ $? -eq 0 ] || fail "the resumed run failed: $(cat r.err)"
+  grep -q "RECOVERY FROM DATA POINT" r.out || fail "the new run did not resume the checkpoint"
+  answer r.out | cmp -s - expected || fail "the resumed run's answer differs: $(answer r.out | diff - expected)"
+  [ -e 'RCV.$$$' ] && fail "the completed run kept RCV.\$\$\$"
+  grep -qF "$kept_line" r.err && fail "the completed run says it kept the checkpoint"
+  ;;
+
+time_limit_on_huge_enumeration)
+  # TIME on an enumeration of 1.5E+17 combinations: it stops, reports the
+  # best so far and says that it stopped at the limit, keeps its checkpoint
+  # with RECO, and the next run resumes it. The timeout only keeps a run
+  # that ignores TIME from holding the suite for years.
+  huge_problem > h.txt
+  { cat h.txt; echo "OPTI TOTE RECO TIME 3"; echo "BYE"; } > t.in
+  timeout 60 "$program" < t.in > t.out 2> t.err
+  status=$?
+  [ "$status" -eq 124 ] && fail "TIME 3 did not stop the enumeration within 60 s"
+  [ "$status" -eq 0 ] || fail "exit status $status after an enumeration stopped by TIME"
+  grep -q "ENUMERATION STOPPED AT ITS TIME LIMIT" t.out || fail "the stop is not said"
+  grep -q "THE RECOVERY CHECKPOINT IS KEPT" t.out || fail "the checkpoint is not kept"
+  grep -q "NETWORK NPV" t.out || fail "no report of the best programme so far"
+  grep -q "OUT OF ABOUT 1.50E+17" t.out || fail "the closing line: $(grep -A1 'DATA POINTS' t.out)"
+  [ -s 'RCV.$$$' ] || fail "the end of the run did not keep RCV.\$\$\$"
+  grep -qF "$kept_line" t.err || fail "standard error does not say that the checkpoint is kept"
+  { cat h.txt; echo "OPTI TOTE RECO TIME 1"; } > u.in
+  timeout 60 "$program" < u.in > u.out 2> u.err
+  grep -q "RECOVERY FROM DATA POINT" u.out || fail "the next run did not resume the checkpoint"
   ;;
 
 kill_during_export)

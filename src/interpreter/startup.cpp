@@ -3,12 +3,14 @@
 #include <array>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/diagnostics.h"
 #include "base/output.h"
 #include "base/session.h"
 #include "interpreter/command_loop.h"
+#include "optimise/optimiser_state.h"
 #include "optimise/recovery_file.h"
 #include "problem/problem_data.h"
 #include "problem/project_store.h"
@@ -124,13 +126,35 @@ bool OpenScratchFiles(Session& s) {
   return true;
 }
 
+// True when the last total enumeration stopped before its end, said that
+// it kept its checkpoint, and the recovery file still holds that one: the
+// next run's OPTI TOTE RECO resumes it.
+bool StoppedCheckpointHeld(Session& s) {
+  const std::optional<CheckpointFingerprint>& stopped = s.optimiser.stoppedCheckpoint;
+  File* recovery = s.channels.GetFile(kRecoveryChannel);
+  if (!stopped || recovery == nullptr) return false;
+  const std::optional<Checkpoint> c = ReadCheckpoint(*recovery);
+  return c && c->fingerprint == stopped;
+}
+
+// The normal end: the scratch files go, except the checkpoint of an
+// enumeration that stopped before its end, which stays for RECO as after a
+// signal (and standard error says so).
 void Shutdown(Session& s) {
+  const bool keepCheckpoint = StoppedCheckpointHeld(s);
   for (int channel : {kCommandFileChannel, kDiskOutputChannel, kBatchCommandChannel, kSaveChannel,
                       kBatchExportChannel}) {
     s.channels.Close(channel, true);
   }
-  for (const ScratchFile& f : kScratchFiles) s.channels.Close(f.channel, false);
+  for (const ScratchFile& f : kScratchFiles) {
+    s.channels.Close(f.channel, f.channel == kRecoveryChannel && keepCheckpoint);
+  }
   s.channels.CloseAll();
+  if (keepCheckpoint) {
+    s.channels.env().WriteError("qor32: kept RCV.$$$ in " + s.channels.env().WorkingFolder() +
+                                ": the enumeration stopped before its end, and OPTI TOTE RECO "
+                                "resumes it\n");
+  }
 }
 
 // The end of a run on a signal: what is on disk stays usable. A file being

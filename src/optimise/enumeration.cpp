@@ -1,9 +1,8 @@
 #include "optimise/enumeration.h"
 
-#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -12,8 +11,10 @@
 #include "base/output.h"
 #include "base/session.h"
 #include "optimise/checkpoint_fingerprint.h"
+#include "optimise/enumeration_closing_line.h"
 #include "optimise/enumeration_core.h"
 #include "optimise/enumeration_parallel.h"
+#include "optimise/enumeration_progress.h"
 #include "optimise/optimiser_state.h"
 #include "optimise/recovery_file.h"
 #include "optimise/usable_cores.h"
@@ -24,7 +25,6 @@ namespace qor {
 namespace {
 
 const Layout kRecovered(R"t((3(' ','RECOVERY FROM DATA POINT = ',I10,/,/)))t");
-const Layout kChecked(R"t((' ','DATA POINTS CHECKED = ',I11,' OUT OF ',F15.0,/))t");
 const Layout kNoCheckpoint(
     R"t((' ','*** NO VALID RECOVERY CHECKPOINT: ENUMERATION STARTS FROM THE BEGINNING ***',/))t");
 const Layout kOtherDataCheckpoint(
@@ -32,13 +32,15 @@ const Layout kOtherDataCheckpoint(
 const Layout kCheckpointLost(R"t((' ','*** RECOVERY CHECKPOINT COULD NOT BE WRITTEN ***'))t");
 const Layout kStopped(
     R"t((' ','ENUMERATION STOPPED BEFORE ITS END: THE BEST OF THE COMBINATIONS CHECKED SO FAR IS REPORTED',/))t");
+const Layout kTimeLimitStopped(
+    R"t((' ','ENUMERATION STOPPED AT ITS TIME LIMIT: THE BEST OF THE COMBINATIONS CHECKED SO FAR IS REPORTED',/))t");
 const Layout kCheckpointKept(
     R"t((' ','THE RECOVERY CHECKPOINT IS KEPT: OPTI WITH RECO RESUMES FROM HERE',/))t");
 const Layout kTooManyCandidates(
     R"t((' ','***',I3,' CANDIDATE PROJECTS: TOTAL ENUMERATION TAKES AT MOST 20 ***',/,' ','*** NO OPTIMIZATION WILL BE DONE ***',/))t");
 
-// The counts are 32-bit where the user or the file sees them; a run long
-// enough to pass that shows the largest count.
+// The count is 32-bit in the recovery file; a run long enough to pass that
+// stores the largest count (the closing line shows the whole count).
 std::int32_t Shown(std::int64_t count) {
   return count > std::numeric_limits<std::int32_t>::max()
              ? std::numeric_limits<std::int32_t>::max()
@@ -94,76 +96,30 @@ void SaveCheckpoint(void* context, const EnumerationProgress& p) {
   c->allowed = end + 99 * (end - start);
 }
 
-// The progress of a long enumeration on standard error, when that is a
-// terminal: combinations dealt with out of the product of the candidates'
-// alternatives, the rate and the time left, redrawn a few times a second on
-// one line that is erased at the end. Nothing shows in the first second, so
-// short runs stay quiet; standard output is never touched.
-class ProgressLine {
- public:
+// What ends the enumeration before its end: a signal (Ctrl-C, or one that
+// ends the run) or the TIME limit. The watch's look, on the calling thread,
+// turns either into the stop that every worker heeds, and redraws the
+// progress line on the way.
+struct Stopper {
   using Clock = std::chrono::steady_clock;
 
-  ProgressLine(Env& env, const EnumerationTables& t, const std::int32_t* startPosition)
-      : env_(env), t_(t) {
-    for (int j = 0; j < t.levels; ++j) total_ *= t.alternatives[j];
-    startDone_ = Done(startPosition);
-    start_ = Clock::now();
-    next_ = start_ + std::chrono::seconds(1);
-  }
-  ~ProgressLine() {
-    if (shown_) Show("\r\033[K", 4);
-  }
+  const std::atomic<int>* signal = nullptr;
+  std::optional<Clock::time_point> deadline;
+  ProgressLine* line = nullptr;
+  std::atomic<int> stop{0};
+  bool timedOut = false;  // the stop came from the limit
 
   static void Look(void* context, const std::int32_t* position) {
-    static_cast<ProgressLine*>(context)->Update(position);
-  }
-
- private:
-  // The combinations that the odometer visits before these positions.
-  double Done(const std::int32_t* position) const {
-    double done = 0.0;
-    for (int j = 0; j < t_.levels; ++j)
-      done = done * t_.alternatives[j] + (t_.alternatives[j] - position[j]);
-    return done;
-  }
-
-  void Update(const std::int32_t* position) {
-    const Clock::time_point now = Clock::now();
-    if (now < next_) return;
-    next_ = now + std::chrono::milliseconds(250);
-    const double done = Done(position);
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    const double rate = seconds > 0.0 ? (done - startDone_) / seconds : 0.0;
-    char left[32] = "?";
-    if (rate > 0.0) {
-      const double s = (total_ - done) / rate;
-      if (s < 360000.0) {
-        const long whole = static_cast<long>(s + 0.5);
-        std::snprintf(left, sizeof left, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60,
-                      whole % 60);
-      } else {
-        std::snprintf(left, sizeof left, "%.0f days", s / 86400.0);
-      }
+    auto* c = static_cast<Stopper*>(context);
+    if (c->line != nullptr) c->line->Update(position);
+    if (c->stop.load(std::memory_order_relaxed) != 0) return;
+    if (c->signal->load(std::memory_order_relaxed) != 0) {
+      c->stop.store(1, std::memory_order_relaxed);
+    } else if (c->deadline && Clock::now() >= *c->deadline) {
+      c->timedOut = true;
+      c->stop.store(1, std::memory_order_relaxed);
     }
-    char text[160];
-    const int n = std::snprintf(text, sizeof text,
-                                "\r\033[K%.0f of %.0f combinations (%.1f%%)  %.1f M/s  %s left",
-                                done, total_, total_ > 0.0 ? 100.0 * done / total_ : 0.0,
-                                rate / 1e6, left);
-    if (n > 0) Show(text, static_cast<std::size_t>(std::min<int>(n, sizeof text - 1)));
   }
-
-  void Show(const char* text, std::size_t size) {
-    env_.WriteError(std::string_view(text, size));
-    shown_ = true;
-  }
-
-  Env& env_;
-  const EnumerationTables& t_;
-  double total_ = 1.0;
-  double startDone_ = 0.0;
-  Clock::time_point start_, next_;
-  bool shown_ = false;
 };
 
 }  // namespace
@@ -211,20 +167,30 @@ void EnumerateSelections(Session& s) {
     }
   }
 
+  // The checkpoint of an earlier stop is superseded by this run: by its own
+  // when it stops too, by nothing when it ends.
+  o.stoppedCheckpoint.reset();
   CheckpointContext context;
   context.s = &s;
   context.fingerprint = fingerprint;
   EnumerationProgress frontier;
+  bool timedOut = false;
   {
     Env& env = s.channels.env();
     std::optional<ProgressLine> line;
-    EnumerationWatch watch;
-    watch.stop = &env.signals().stop();
-    if (env.ErrorIsTerminal()) {
-      line.emplace(env, *tables, progress.position.data());
-      watch.look = &ProgressLine::Look;
-      watch.context = &*line;
+    if (env.ErrorIsTerminal()) line.emplace(env, *tables, progress.position.data());
+    Stopper stopper;
+    stopper.signal = &env.signals().stop();
+    if (o.timeLimitSeconds > 0.0f) {
+      stopper.deadline = Stopper::Clock::now() +
+                         std::chrono::duration_cast<Stopper::Clock::duration>(
+                             std::chrono::duration<double>(o.timeLimitSeconds));
     }
+    if (line) stopper.line = &*line;
+    EnumerationWatch watch;
+    watch.stop = &stopper.stop;
+    watch.look = &Stopper::Look;
+    watch.context = &stopper;
     EnumerationRun run;
     run.threads = OptimiserThreads(o.threadLimit);
     run.watch = &watch;
@@ -234,19 +200,24 @@ void EnumerateSelections(Session& s) {
     run.context = &context;
     run.frontier = &frontier;
     RunEnumerationOn(*tables, &progress, run);
+    timedOut = stopper.timedOut;
     // An interrupt has done its work once the run stopped on it; a signal
     // that ends the run stays for the command loop.
     env.signals().ClearInterrupt();
   }  // the progress line is erased before the closing message
 
   if (progress.stopped) {
-    Write(s, kTerminal, kStopped);
+    Write(s, kTerminal, timedOut ? kTimeLimitStopped : kStopped);
     // The checkpoint holds the frontier: every combination up to its
     // position has been dealt with. The chunks finished beyond it count in
-    // the report but are dealt with again after a resumption.
+    // the report but are dealt with again after a resumption. The end of
+    // the run keeps it while it is still this one (startup.cpp).
     if (o.recoveryMode != 0) {
       SaveCheckpoint(&context, frontier);
-      if (!context.failed) Write(s, kTerminal, kCheckpointKept);
+      if (!context.failed) {
+        Write(s, kTerminal, kCheckpointKept);
+        o.stoppedCheckpoint = fingerprint;
+      }
     }
   }
 
@@ -255,7 +226,7 @@ void EnumerateSelections(Session& s) {
     for (int k = 1; k <= o.candidateCount; ++k)
       RecordChoice(s, o.candidateProject(k), progress.bestPosition[k - 1]);
   }
-  Write(s, kTerminal, kChecked, {Shown(progress.dataPointCount), o.combinationCount});
+  WriteDataPointsChecked(s, progress.dataPointCount, o.combinationCount);
 }
 
 }  // namespace qor

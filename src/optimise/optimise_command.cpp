@@ -121,6 +121,21 @@ bool ResolveMethod(Session& s) {
 
 bool OptimisationProblemComplete(Session& s) { return ProblemComplete(s); }
 
+float CombinationCount(const ProjectDirectory& dir, bool* whole) {
+  float count = 1.0f;
+  int p = 1;
+  for (; p <= dir.projectCount; ++p) {
+    if (count >= 50000000.0f) break;
+    if (dir.alternativeCount(p) > 0) count = count * static_cast<float>(dir.alternativeCount(p));
+  }
+  if (whole != nullptr) {
+    *whole = true;
+    for (; p <= dir.projectCount; ++p)
+      if (dir.alternativeCount(p) > 1) *whole = false;
+  }
+  return count;
+}
+
 std::int32_t ResolvedMethodState(const ProblemData& pd, std::int32_t methodState,
                                  std::int32_t incrementCount, float* combinationCount) {
   const ProblemDefinition& d = pd.definition;
@@ -129,12 +144,7 @@ std::int32_t ResolvedMethodState(const ProblemData& pd, std::int32_t methodState
     if (n > 6 || TooManyIncrements(incrementCount, n)) return 0;
     return methodState;
   }
-  const ProjectDirectory& dir = pd.directory;
-  float count = 1.0f;
-  for (int p = 1; p <= dir.projectCount; ++p) {
-    if (count >= 50000000.0f) break;
-    if (dir.alternativeCount(p) > 0) count = count * static_cast<float>(dir.alternativeCount(p));
-  }
+  const float count = CombinationCount(pd.directory, nullptr);
   *combinationCount = count;
   if (methodState == kAutomatic)
     return 2000000.0f > count ? kEnumeration : kHeuristicAutomatic;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "base/table.h"
+#include "optimise/recovery_file.h"
 #include "problem/problem_data.h"
 
 namespace qor {
@@ -25,6 +27,11 @@ struct OptimiserState {
   // OPTI to the next); 0 = every core the process may use.
   std::int32_t threadLimit = 0;
   std::int32_t optimisationFailed = 0;
+  // The fingerprint of the checkpoint that the last total enumeration wrote
+  // when it stopped before its end (Ctrl-C, TIME) and said it kept; nullopt
+  // when it ended, kept none, or none has run. Lives for the whole run: its
+  // end keeps the recovery file while the file still holds that checkpoint.
+  std::optional<CheckpointFingerprint> stoppedCheckpoint;
 
   // Candidate tables.
   std::int32_t candidateCount = 0;
