@@ -78,7 +78,8 @@ bool Channels::CommitGroup(std::string* failedName) {
     AbandonGroup();  // puts back those already named
     return false;
   }
-  // Every file has its name: the old ones go.
+  // Every file has its name: the old ones go, then the files are closed.
+  for (Waiting& w : group_) w.file->DropOldFile();
   bool ok = true;
   for (Waiting& w : group_) ok = w.file->Close() && ok;
   group_.clear();

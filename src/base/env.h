@@ -84,8 +84,12 @@ class File {
   // missing (the file is then to be discarded). TakeName: the file takes
   // its name and the old one is kept aside until Close() drops it or
   // Discard() puts it back; false when the name could not be taken.
+  // DropOldFile: after TakeName(), the old file kept aside goes now (so that
+  // several files drop theirs one right after another); Discard() can then
+  // no longer put it back.
   virtual bool Prepare() { return Flush(); }
   virtual bool TakeName() { return true; }
+  virtual void DropOldFile() {}
 };
 
 // The exclusive hold of one run on its working folder; released when

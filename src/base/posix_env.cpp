@@ -295,10 +295,8 @@ class PosixFile final : public File {
         Discard();
         return false;
       }
-      // The old file, kept aside until now, goes; the folder's new entry
-      // reaches the disk too.
-      if (!beside_.temp.empty()) ::unlinkat(beside_.folder, beside_.temp.c_str(), 0);
-      beside_.temp.clear();
+      // The folder's new entry reaches the disk too.
+      DropOldFile();
       SyncDescriptor(beside_.folder);
       End();
       return true;
@@ -329,6 +327,13 @@ class PosixFile final : public File {
     }
     state_ = State::kWaiting;
     return true;
+  }
+
+  void DropOldFile() override {
+    if (state_ != State::kNamed) return;
+    if (!beside_.temp.empty()) ::unlinkat(beside_.folder, beside_.temp.c_str(), 0);
+    beside_.temp.clear();
+    createdName_ = false;
   }
 
   bool TakeName() override {
