@@ -3,16 +3,19 @@
 # temporary directory: a working directory where nothing can be made,
 # output targets that exist, are directories or cannot be created, a full
 # disk (/dev/full behind the file's name), standard input ending or closed
-# at a question, and help or command files that cannot be read. In every
-# case the program must say what went wrong, keep its data and its routing,
-# go on, and end normally.
+# at a question, help or command files that cannot be read, and the files
+# written whole meeting a folder where no new file can be made, read-only
+# targets, a table of TIDY that fails, a file-size limit and full file
+# systems. In every case the program must say what went wrong, keep its
+# data, its routing and the old files, go on, and end normally.
 #
 #   tests/fault_tests.sh PROGRAM CASE
 #
 # Root ignores permission bits, so where a case needs a place that cannot be
 # written or a file that cannot be read it uses what stops root too: a
 # working directory that was removed, a path below a regular file, a
-# symbolic link that loops.
+# symbolic link that loops; or it runs the program as the user nobody. A
+# case that cannot be set up here says so and exits with status 77.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")

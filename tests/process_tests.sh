@@ -2,8 +2,10 @@
 # The program among other processes, each case run against the real program
 # in a fresh temporary directory: a second run in a folder that a first one
 # holds, links under the scratch names, signals during a search and at the
-# prompt, kills while an export replaces a file, the command-line options
-# beside a batch run's files, and the installed help file.
+# prompt, kills while an export replaces a file and while the files written
+# whole are written (with PRELOAD, also as on file systems without unnamed
+# files), the command-line options beside a batch run's files, and the
+# installed help file.
 #
 #   tests/process_tests.sh PROGRAM CASE [PRELOAD]
 set -u
