@@ -406,11 +406,14 @@ full_file_system)
   # A file system with no free inode, and one with no free block: the old
   # files stay, and the run says why. Its own file systems, in a mount
   # namespace of its own; skipped where none can be made.
-  if ! unshare -m true 2> /dev/null; then
+  # A user that is not root gets one through a user namespace of its own.
+  namespace=(unshare -m)
+  "${namespace[@]}" true 2> /dev/null || namespace=(unshare -r -m)
+  if ! "${namespace[@]}" true 2> /dev/null; then
     echo "SKIP ($case_name): no mount namespace can be made here"
     exit 77
   fi
-  unshare -m -- bash "$here/fault_tests.sh" "$program" full_file_system_mounted
+  "${namespace[@]}" -- bash "$here/fault_tests.sh" "$program" full_file_system_mounted
   exit $?
   ;;
 

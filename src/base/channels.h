@@ -69,7 +69,8 @@ class Channels {
   // waits beside its name (Close() says whether it got that far); a failed
   // one is abandoned. CommitGroup() gives every waiting file its name, one
   // right after another; when one cannot take it, those that had are put
-  // back and every old file stays as it was, its name in *failedName.
+  // back (where the file system can exchange two names) and every old file
+  // stays as it was, its name in *failedName.
   // AbandonGroup() (also CloseAll() and DiscardReplacements()) drops the
   // waiting files. A file written directly (a device) is not held back.
   void BeginGroup();
