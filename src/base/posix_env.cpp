@@ -126,7 +126,7 @@ bool SyncDescriptor(int fd) {
 constexpr std::string_view kTemporaryMarker = ".qor32tmp.";
 constexpr std::size_t kTemporaryBaseBytes = 200;
 
-// The host's part of the names: a process number names a process of this
+// The host's mark in the names: a process number names a process of this
 // host only, so a run never judges the temporaries of another host's runs
 // in a shared folder.
 std::uint32_t HostMark() {
