@@ -3,16 +3,19 @@
 # temporary directory: a working directory where nothing can be made,
 # output targets that exist, are directories or cannot be created, a full
 # disk (/dev/full behind the file's name), standard input ending or closed
-# at a question, and help or command files that cannot be read. In every
-# case the program must say what went wrong, keep its data and its routing,
-# go on, and end normally.
+# at a question, help or command files that cannot be read, and the files
+# written whole meeting a folder where no new file can be made, read-only
+# targets, a table of TIDY that fails, a file-size limit and full file
+# systems. In every case the program must say what went wrong, keep its
+# data, its routing and the old files, go on, and end normally.
 #
 #   tests/fault_tests.sh PROGRAM CASE
 #
 # Root ignores permission bits, so where a case needs a place that cannot be
 # written or a file that cannot be read it uses what stops root too: a
 # working directory that was removed, a path below a regular file, a
-# symbolic link that loops.
+# symbolic link that loops; or it runs the program as the user nobody. A
+# case that cannot be set up here says so and exits with status 77.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
@@ -63,6 +66,71 @@ ends_normally() {  # NAME [STATUS]
 # A small problem whose optimum is known, solved.
 . "$here/small_problem.sh"
 problem() { small_problem; echo OPTI; }
+
+# A problem of one project of 17 alternatives over 20 years, solved: its
+# problem file (WRIT PROB, 15.8 KB) is larger than its record in the project
+# store (14200 bytes).
+big_problem() {
+  awk 'BEGIN {
+    print "TIME PERI 2001 2005 2006 2010 2011 2020"; print "DISC RATE 5"
+    print "CAPI 500000 500000 500000"; print "RECU 300000 300000 300000"
+    print "PROJ P1 MAIN"
+    for (a = 1; a <= 17; a++) {
+      printf "ALTE A%d\n", a
+      for (y = 2001; y <= 2020; y++)
+        printf "ANNU VALU %d %d.371 %d.123 %d.917 %d.33\n", y, -1000 - a * 7, -20000 - a * 3,
+               -1000 - y % 7, -3000 - a
+    }
+    print "OPTI"
+  }'
+}
+
+# Permission bits bind every user but root. As root, the cases that need
+# them run the program as the user nobody (setpriv); where that cannot be,
+# the case is skipped. bound_run NAME runs ./NAME.in in ./wd as that user.
+as_bound_user=()
+need_bound_user() {
+  [ $is_root -eq 0 ] && return 0
+  if ! command -v setpriv > /dev/null || ! id nobody > /dev/null 2>&1; then
+    echo "SKIP ($case_name): running as root, with no setpriv or no user nobody to run as"
+    exit 77
+  fi
+  as_bound_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+  chmod 755 "$work"
+  if ! "${as_bound_user[@]}" test -x "$program"; then
+    echo "SKIP ($case_name): the user nobody cannot run $program"
+    exit 77
+  fi
+}
+bound_run() {
+  (cd wd && "${as_bound_user[@]}" "$program" < "../$1.in" > "../$1.out" 2> "../$1.err"
+   echo $? > "../$1.status")
+}
+# A working folder that the bound user may write in.
+make_bound_folder() {
+  mkdir wd
+  [ $is_root -eq 1 ] && chown nobody wd
+  return 0
+}
+# Kills (SIGKILL) at many instants a run of ./NAME.in in ./wd, as the bound
+# user, calling CHECK after each.
+kill_bound_runs() {
+  local i
+  for i in $(seq 1 30); do
+    (cd wd && exec "${as_bound_user[@]}" "$program" < "../$1.in" > /dev/null 2>&1) &
+    local pid=$!
+    sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+    kill -9 "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+    "$2" "kill $i"
+  done
+}
+# No new file of a file written whole is left in the folder.
+no_temporaries() {  # FOLDER WHEN
+  local left
+  left=$(ls -A "$1" | grep -F '.qor32tmp.')
+  [ -z "$left" ] || fail "$2: temporaries left in $1: $left"
+}
 
 case "$case_name" in
 
@@ -200,6 +268,183 @@ unreadable_help_and_command_files)
   expect h '*** Error: File QORHELP.DAT not found ***'
   expect h 'DISCOUNT RATE =   8.0 %'
   ends_normally h
+  ;;
+
+no_new_file_beside_targets)
+  # A folder where no new file can be made, holding files that may be
+  # written: every writer fails with its error and leaves the old file, also
+  # when the run is killed at any instant; nothing is written in place.
+  need_bound_user
+  make_bound_folder
+  mkdir shut
+  names="W.TXT W.CSV W.TAB W.HTML P.TXT T_programme.csv T_budgets.csv T_yearly.csv"
+  for f in $names; do echo "old $f" > "shut/$f"; chmod 666 "shut/$f"; done
+  chmod 555 shut
+  writers() {
+    printf 'FILE\n../shut/W.TXT\nEXPO\n../shut/W.CSV\nTAB\n../shut/W.TAB\nHTML\n../shut/W.HTML\n'
+    printf 'TIDY\n../shut/T\nWRIT PROB\n../shut/P.TXT\n'
+  }
+  { problem; writers; echo BYE; } > n.in
+  bound_run n
+  for f in W.TXT W.CSV W.TAB W.HTML P.TXT T_programme.csv; do
+    expect_count n 1 \
+      "Error: Cannot open file ../shut/$f: cannot make a new file in its folder (Permission denied)."
+  done
+  ends_normally n
+  all_old() {
+    for f in $names; do
+      [ "$(cat "shut/$f")" = "old $f" ] || fail "$1: shut/$f was changed ($(wc -c < "shut/$f") bytes)"
+    done
+    [ "$(ls -A shut | wc -l)" -eq 8 ] || fail "$1: files were made in shut: $(ls -A shut)"
+  }
+  all_old "the run"
+  { problem; for _ in $(seq 1 300); do writers; done; echo BYE; } > k.in
+  kill_bound_runs k all_old
+  ;;
+
+read_only_targets)
+  # Files the user may not write, in a folder the user may write in: none is
+  # replaced, each writer names the fault; TIDY leaves its other tables. A
+  # file that is replaced keeps its mode, and its owner where it may.
+  need_bound_user
+  make_bound_folder
+  for f in R.TXT R.CSV R.HTML R.PRB T_budgets.csv; do echo "old $f" > "wd/$f"; chmod 444 "wd/$f"; done
+  echo "old T_programme.csv" > wd/T_programme.csv
+  echo "old M.TXT" > wd/M.TXT
+  chmod 640 wd/M.TXT
+  [ $is_root -eq 1 ] && chown nobody wd/M.TXT wd/T_programme.csv
+  { problem
+    printf 'FILE\nR.TXT\nEXPO\nR.CSV\nHTML\nR.HTML\nWRIT PROB\nR.PRB\nTIDY\nT\nFILE\nM.TXT\nBYE\n'; } > r.in
+  bound_run r
+  for f in R.TXT R.CSV R.HTML R.PRB T_budgets.csv; do
+    expect_count r 1 "Error: Cannot open file $f: Permission denied."
+    [ "$(cat "wd/$f")" = "old $f" ] || fail "$f was replaced"
+    [ "$(stat -c %a "wd/$f")" = 444 ] || fail "$f changed its mode"
+  done
+  [ "$(cat wd/T_programme.csv)" = "old T_programme.csv" ] || fail "TIDY replaced T_programme.csv"
+  [ -e wd/T_yearly.csv ] && fail "TIDY made T_yearly.csv"
+  grep -qF "$npv_line" wd/M.TXT || fail "M.TXT was not written"
+  [ "$(stat -c %a wd/M.TXT)" = 640 ] || fail "M.TXT changed its mode to $(stat -c %a wd/M.TXT)"
+  ends_normally r
+  if [ $is_root -eq 1 ]; then
+    # Root may give a replaced file back to its owner.
+    echo old > wd/O.TXT
+    chown nobody:"$(id -g nobody)" wd/O.TXT
+    chmod 604 wd/O.TXT
+    before=$(stat -c '%U:%G %a' wd/O.TXT)
+    { problem; printf 'FILE\nO.TXT\nBYE\n'; } > o.in
+    (cd wd && "$program" < ../o.in > ../o.out 2> ../o.err; echo $? > ../o.status)
+    ends_normally o
+    grep -qF "$npv_line" wd/O.TXT || fail "O.TXT was not written"
+    [ "$(stat -c '%U:%G %a' wd/O.TXT)" = "$before" ] ||
+      fail "O.TXT became $(stat -c '%U:%G %a' wd/O.TXT), was $before"
+  fi
+  no_temporaries wd "the runs"
+  ;;
+
+tidy_tables_all_or_none)
+  # TIDY writes all its tables or changes none: with a folder in the way of
+  # the third, or a full disk under it, the first two and an old sweep table
+  # stay as they were, and standard error names them.
+  for t in programme budgets yearly sweep; do echo "old $t" > "T_$t.csv"; done
+  rm T_yearly.csv
+  mkdir T_yearly.csv
+  { problem; printf 'TIDY\nT\nBYE\n'; } > t.in
+  all_old() {
+    for t in programme budgets sweep; do
+      [ "$(cat "T_$t.csv")" = "old $t" ] || fail "$1: T_$t.csv was changed"
+    done
+  }
+  run t
+  expect t 'Error: Cannot open file T_yearly.csv: is a directory.'
+  expect_not t 'File T_'
+  grep -qF 'warning: nothing was written: T_programme.csv, T_budgets.csv, finished before' t.err ||
+    fail "no warning for the tables left: $(cat t.err)"
+  ends_normally t
+  all_old "a folder in the way"
+  rmdir T_yearly.csv
+  ln -s /dev/full T_yearly.csv
+  cp t.in f.in && run f
+  expect f 'Error: Writing file T_yearly.csv failed'
+  expect_not f 'File T_'
+  ends_normally f
+  all_old "a full disk"
+  rm T_yearly.csv
+  cp t.in g.in && run g
+  for t in programme budgets yearly; do
+    expect g "File T_$t.csv written."
+    head -n 1 "T_$t.csv" | grep -q '^[a-z_,]*$' || fail "T_$t.csv was not written"
+  done
+  [ "$(cat T_sweep.csv)" = "old sweep" ] || fail "T_sweep.csv was changed"
+  ends_normally g
+  no_temporaries . "the runs"
+  ;;
+
+file_size_limit)
+  # A file-size limit (ulimit -f) fails a write as a full disk does: the old
+  # file stays, the run says so and goes on to its end, and its scratch files
+  # are removed. Below the project store's record, the run ends with the
+  # store's message.
+  echo old > P.TXT
+  { big_problem; printf 'WRIT PROB\nP.TXT\nHTML\nR.HTML\nBYE\n'; } > l.in
+  (ulimit -f 15 && run l)
+  ends_normally l
+  expect l 'Error: Writing file P.TXT failed; the file was left as it was.'
+  expect l 'File R.HTML written.'
+  [ "$(cat P.TXT)" = old ] || fail "P.TXT was changed"
+  [ -s R.HTML ] || fail "R.HTML was not written"
+  cp l.in s.in && (ulimit -f 8 && run s)
+  [ "$(cat s.status)" = 1 ] || fail "a store beyond the limit: exit status $(cat s.status)"
+  expect s 'INPUT/OUTPUT ERROR'
+  grep -q '^qor32: the project store failed' s.err || fail "no message of the store: $(cat s.err)"
+  [ "$(cat P.TXT)" = old ] || fail "P.TXT was changed"
+  ls ./*'.$$$' 2> /dev/null && fail "scratch files left behind"
+  no_temporaries . "the runs"
+  ;;
+
+full_file_system)
+  # A file system with no free inode, and one with no free block: the old
+  # files stay, and the run says why. Its own file systems, in a mount
+  # namespace of its own; skipped where none can be made.
+  # A user that is not root gets one through a user namespace of its own.
+  namespace=(unshare -m)
+  "${namespace[@]}" true 2> /dev/null || namespace=(unshare -r -m)
+  if ! "${namespace[@]}" true 2> /dev/null; then
+    echo "SKIP ($case_name): no mount namespace can be made here"
+    exit 77
+  fi
+  "${namespace[@]}" -- bash "$here/fault_tests.sh" "$program" full_file_system_mounted
+  exit $?
+  ;;
+
+full_file_system_mounted)
+  mkdir inodes blocks
+  if ! mount -t tmpfs -o size=64k,nr_inodes=3 qor32-test inodes 2> /dev/null ||
+     ! mount -t tmpfs -o size=64k qor32-test blocks 2> /dev/null; then
+    echo "SKIP (full_file_system): no file system can be mounted here"
+    exit 77
+  fi
+  trap 'umount inodes blocks 2>/dev/null; rm -rf "$work"' EXIT
+  echo old > inodes/R.HTML
+  echo fill > inodes/F
+  echo old > blocks/R.HTML
+  echo old > blocks/P.TXT
+  cat /dev/zero > blocks/fill 2> /dev/null
+  truncate -s -4K blocks/fill
+  { big_problem
+    printf 'HTML\ninodes/R.HTML\nFILE\ninodes/N.TXT\nHTML\nblocks/R.HTML\nWRIT PROB\nblocks/P.TXT\nBYE\n'
+  } > m.in
+  run m
+  for f in R.HTML N.TXT; do
+    expect m "Error: Cannot open file inodes/$f: cannot make a new file in its folder (No space left on device)."
+  done
+  for f in R.HTML P.TXT; do
+    expect m "Error: Writing file blocks/$f failed; the file was left as it was."
+    [ "$(cat blocks/$f)" = old ] || fail "blocks/$f was changed"
+  done
+  [ "$(cat inodes/R.HTML)" = old ] || fail "inodes/R.HTML was changed"
+  ends_normally m
+  no_temporaries blocks "the run"
   ;;
 
 *)

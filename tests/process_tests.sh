@@ -3,14 +3,17 @@
 # in a fresh temporary directory: a second run in a folder that a first one
 # holds, links under the scratch names, signals during a search and at the
 # prompt, the checkpoint a stopped search leaves, the time limit of a huge
-# search, kills while an export replaces a file, the command-line options
-# beside a batch run's files, and the installed help file.
+# search, kills while an export replaces a file and while the files written
+# whole are written (with PRELOAD, also as on file systems without unnamed
+# files), the command-line options beside a batch run's files, and the
+# installed help file.
 #
-#   tests/process_tests.sh PROGRAM CASE
+#   tests/process_tests.sh PROGRAM CASE [PRELOAD]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 case_name=$2
+preload=${3:+$(realpath "$3")}  # a library the program may be run with (LD_PRELOAD)
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -334,6 +337,54 @@ kill_during_export)
     if [ -e "k$i/OUT.TAB" ] && ! cmp -s "k$i/OUT.TAB" ref/OUT.TAB; then
       fail "kill $i left a cut OUT.TAB"
     fi
+  done
+  ;;
+
+kill_during_whole_files)
+  # Killed with -9 at many instants of a run that writes the report file,
+  # the HTML report, the problem file and the tidy tables again and again:
+  # each file is the old one or a whole new one, and the next run in the
+  # folder leaves no new file of the killed run behind. Then the same with
+  # $3 preloaded, so that the new files are hidden named ones, as on file
+  # systems without unnamed files: the kills leave some, the next run
+  # removes them.
+  problem > p.in
+  writes() { printf 'FILE\nW.TXT\nHTML\nW.HTML\nWRIT PROB\nW.PRB\nTIDY\nT\n'; }
+  { cat p.in; echo OPTI; writes; echo BYE; } > ref.in
+  mkdir ref && (cd ref && "$program" < ../ref.in > /dev/null 2>&1)
+  names="W.TXT W.HTML W.PRB T_programme.csv T_budgets.csv T_yearly.csv"
+  for f in $names; do
+    [ -s "ref/$f" ] || { fail "the reference $f is empty"; exit 1; }
+  done
+  { cat p.in; echo OPTI; for _ in $(seq 1 2000); do writes; done; echo BYE; } > k.in
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+  for mode in unnamed named; do
+    left_some=0
+    for i in $(seq 1 30); do
+      d=$mode$i
+      mkdir "$d"
+      for f in $names; do echo "old $f" > "$d/$f"; done
+      if [ $mode = named ]; then
+        (cd "$d" && LD_PRELOAD=$preload exec "$program" < ../k.in > /dev/null 2>&1) &
+      else
+        (cd "$d" && exec "$program" < ../k.in > /dev/null 2>&1) &
+      fi
+      pid=$!
+      sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+      kill -9 "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+      for f in $names; do
+        if ! cmp -s "$d/$f" "ref/$f" && [ "$(cat "$d/$f")" != "old $f" ]; then
+          fail "$mode kill $i left a cut $f ($(wc -c < "$d/$f") bytes)"
+        fi
+      done
+      ls -A "$d" | grep -q '^\.' && left_some=1
+      (cd "$d" && echo BYE | "$program" > /dev/null 2>&1)
+      left=$(ls -A "$d" | grep -vxF "$(printf '%s\n' $names)")
+      [ -z "$left" ] || fail "$mode kill $i: after the next run the folder holds" $left
+    done
+    [ $mode = named ] && [ $left_some -eq 0 ] &&
+      fail "no kill left a named new file: the preloaded $preload had no effect"
   done
   ;;
 

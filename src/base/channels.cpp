@@ -39,7 +39,14 @@ bool Channels::Close(int channel, bool keep) {
   Slot* slot = SlotFor(channel);
   if (slot == nullptr || !slot->file) return true;
   bool ok = true;
-  if (keep) {
+  if (keep && grouping_ && slot->file->Replaces()) {
+    ok = slot->file->Prepare();
+    if (ok) {
+      group_.push_back({std::move(slot->file), slot->name});
+    } else {
+      slot->file->Discard();
+    }
+  } else if (keep) {
     ok = slot->file->Close();
   } else if (!slot->file->Discard()) {
     slot->file->Close();
@@ -51,9 +58,45 @@ bool Channels::Close(int channel, bool keep) {
 }
 
 void Channels::DiscardReplacements() {
+  AbandonGroup();
   for (int c = 1; c < kSlots; ++c) {
     if (Replaces(c)) Close(c, false);
   }
+}
+
+void Channels::BeginGroup() {
+  AbandonGroup();
+  grouping_ = true;
+}
+
+bool Channels::CommitGroup(std::string* failedName) {
+  grouping_ = false;
+  std::size_t named = 0;
+  while (named < group_.size() && group_[named].file->TakeName()) ++named;
+  if (named < group_.size()) {
+    if (failedName) *failedName = group_[named].name;
+    AbandonGroup();  // puts back those already named
+    return false;
+  }
+  // Every file has its name: the old ones go, then the files are closed.
+  for (Waiting& w : group_) w.file->DropOldFile();
+  bool ok = true;
+  for (Waiting& w : group_) ok = w.file->Close() && ok;
+  group_.clear();
+  return ok;
+}
+
+void Channels::AbandonGroup() {
+  grouping_ = false;
+  // The last named first, so every old file is back as it was.
+  for (auto w = group_.rbegin(); w != group_.rend(); ++w) w->file->Discard();
+  group_.clear();
+}
+
+std::vector<std::string> Channels::GroupNames() const {
+  std::vector<std::string> names;
+  for (const Waiting& w : group_) names.push_back(w.name);
+  return names;
 }
 
 bool Channels::Replaces(int channel) const {
@@ -62,6 +105,7 @@ bool Channels::Replaces(int channel) const {
 }
 
 void Channels::CloseAll() {
+  AbandonGroup();
   for (int c = 1; c < kSlots; ++c) Close(c, true);
   env_.FlushOutput();
 }

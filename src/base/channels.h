@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/env.h"
 #include "base/layout.h"
@@ -61,6 +62,22 @@ class Channels {
   // True when the channel's file is written beside its name (OpenStatus
   // kReplace) and takes the name only at close.
   bool Replaces(int channel) const;
+
+  // Files that take their names together, so that a command writing several
+  // writes all of them or changes none. After BeginGroup(), a file that
+  // replaces its name and is closed with keep has every byte on the disk but
+  // waits beside its name (Close() says whether it got that far); a failed
+  // one is abandoned. CommitGroup() gives every waiting file its name, one
+  // right after another; when one cannot take it, those that had are put
+  // back (where the file system can exchange two names) and every old file
+  // stays as it was, its name in *failedName.
+  // AbandonGroup() (also CloseAll() and DiscardReplacements()) drops the
+  // waiting files. A file written directly (a device) is not held back.
+  void BeginGroup();
+  bool CommitGroup(std::string* failedName);
+  void AbandonGroup();
+  // The names of the waiting files, in the order they were closed.
+  std::vector<std::string> GroupNames() const;
   bool IsOpen(int channel) const;
   const std::string& Name(int channel) const;
   // The open file of a file channel, or nullptr.
@@ -104,8 +121,15 @@ class Channels {
   Slot* SlotFor(int channel);
   const Slot* SlotFor(int channel) const;
 
+  struct Waiting {
+    std::unique_ptr<File> file;
+    std::string name;
+  };
+
   Env& env_;
   std::array<Slot, kSlots> slots_;
+  bool grouping_ = false;
+  std::vector<Waiting> group_;
   std::int32_t inputLinesRead_ = 0;
 };
 

@@ -24,11 +24,22 @@ namespace qor {
 // name of another file) is removed, never what it points to, and a file made
 // afresh.
 //
-// kReplace writes a file whole: the bytes go to a new file beside it, which
-// takes the name only when it is closed after every write succeeded. A run
-// that dies before leaves the old file (or none) under the name, never a cut
-// one. A name that is a link replaces the file the link names; a name that
-// is not a plain file (a device, a pipe) is written directly.
+// kReplace writes a file whole: the bytes go to a new file in the same
+// folder, which takes the name only when it is closed after every write
+// succeeded and its bytes are on the disk. A run that dies before leaves the
+// old file (or none) under the name, never a cut one. A name that is a link
+// replaces the file the link names; a name that is not a plain file (a
+// device, a pipe) is written directly. The open fails, and the old file
+// stays, where the new file cannot be made in the folder or the old one may
+// not be written. The new file keeps the old one's mode, and its owner and
+// group as far as the user may give them.
+//
+// The new file has no name while it is written where the file system allows
+// (O_TMPFILE), so a run killed then leaves nothing behind. Elsewhere it is
+// the hidden file ".NAME.qor32tmp.PID.HOST.RANDOM" beside NAME (PID the
+// run's process, HOST 8 hex digits of the host's name, RANDOM 8 more); such
+// a file of a run no longer alive on this host is removed at the next open
+// of kReplace in its folder, and at start-up in the working folder.
 enum class OpenStatus { kOld, kNew, kUnknown, kReuse, kScratch, kScratchFresh, kReplace };
 
 // An open file: text lines read or written in sequence, or fixed-length
@@ -55,15 +66,30 @@ class File {
   // Flush, then waits until the bytes are on the disk, so a power cut keeps
   // them too.
   virtual bool Sync() { return Flush(); }
-  // For kReplace, also gives the new file its name; false when that failed
-  // (the old file then stays as it was).
+  // For kReplace, also gives the new file its name (Prepare(), then
+  // TakeName(), then the old file is dropped); false when that failed (the
+  // old file then stays as it was).
   virtual bool Close() = 0;
   // Closes without keeping what was written: a file opened with kReplace
-  // leaves the old file as it was. False when the file is not one that can
-  // be abandoned; the caller then deletes it by name.
+  // leaves the old file as it was, also after TakeName(). False when the
+  // file is not one that can be abandoned; the caller then deletes it by
+  // name.
   virtual bool Discard() { return false; }
   // True when the file is written beside its name and replaces it at close.
   virtual bool Replaces() const { return false; }
+
+  // Close() of kReplace in two steps, so that several files can take their
+  // names together (Channels' groups). Prepare: every byte written is on the
+  // disk and the file still waits beside its name; false when a byte is
+  // missing (the file is then to be discarded). TakeName: the file takes
+  // its name and the old one is kept aside until Close() drops it or
+  // Discard() puts it back; false when the name could not be taken.
+  // DropOldFile: after TakeName(), the old file kept aside goes now (so that
+  // several files drop theirs one right after another); Discard() can then
+  // no longer put it back.
+  virtual bool Prepare() { return Flush(); }
+  virtual bool TakeName() { return true; }
+  virtual void DropOldFile() {}
 };
 
 // The exclusive hold of one run on its working folder; released when
@@ -124,7 +150,8 @@ class Env {
   virtual void WriteError(std::string_view) {}
 
   // Takes the working folder for this run: nullptr when another live run
-  // holds it, with a short reason in *error.
+  // holds it, with a short reason in *error. Once taken, the new files of
+  // kReplace that runs no longer alive left there are removed.
   virtual std::unique_ptr<FolderLock> LockWorkingFolder(std::string* /*error*/) {
     return std::make_unique<FolderLock>();
   }
@@ -162,8 +189,15 @@ class Env {
   SignalState signals_;
 };
 
+struct PosixEnvOptions {
+  // False: the new files of kReplace are always named hidden files, as on a
+  // file system without O_TMPFILE (for tests).
+  bool unnamedNewFiles = true;
+};
+
 // The real file system, the process's standard input and output, and its
-// signal handlers (installed by the first one made).
-std::unique_ptr<Env> NewPosixEnv();
+// signal handlers (installed by the first one made). A file-size limit
+// makes a write fail as a full disk does (SIGXFSZ is ignored).
+std::unique_ptr<Env> NewPosixEnv(const PosixEnvOptions& options = {});
 
 }  // namespace qor

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #include "base/env.h"
 #include "base/line_editor.h"
@@ -42,6 +44,9 @@ void InstallSignalHandlers(SignalState* state) {
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit (ulimit -f) makes the write fail with EFBIG, as a full
+  // disk does, instead of killing the run with its files open.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // Collects one line from a stream of bytes: the newline ends it, a carriage
@@ -113,16 +118,116 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool SyncDescriptor(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    // A file that cannot be synced (a pipe, a device) has nothing more to
+    // wait for.
+    return errno == EINVAL || errno == EROFS;
+  }
+  return true;
+}
+
+// The new files of kReplace that have a name: ".NAME.qor32tmp.PID.HOST.RANDOM"
+// (env.h). NAME is cut so that the whole stays within a name's length.
+constexpr std::string_view kTemporaryMarker = ".qor32tmp.";
+constexpr std::size_t kTemporaryBaseBytes = 200;
+
+// The host's mark in the names: a process number names a process of this
+// host only, so a run never judges the temporaries of another host's runs
+// in a shared folder.
+std::uint32_t HostMark() {
+  char host[HOST_NAME_MAX + 1] = {};
+  ::gethostname(host, sizeof host - 1);
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char* p = host; *p != '\0'; ++p) {
+    hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+  }
+  return hash;
+}
+
+std::string TemporaryName(const std::string& base, std::uint32_t host, std::uint32_t random) {
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "%ld.%08x.%08x", static_cast<long>(::getpid()),
+                static_cast<unsigned>(host), static_cast<unsigned>(random));
+  return "." + base.substr(0, kTemporaryBaseBytes) + std::string(kTemporaryMarker) + tail;
+}
+
+bool IsHexMark(std::string_view text) {
+  if (text.size() != 8) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// The process that made a temporary of this host named as TemporaryName()
+// names them; 0 for any other name.
+pid_t TemporaryMaker(std::string_view name, std::uint32_t host) {
+  const std::size_t marker = name.rfind(kTemporaryMarker);
+  if (name.size() < 2 || name[0] != '.' || marker == std::string_view::npos || marker < 2) return 0;
+  std::string_view rest = name.substr(marker + kTemporaryMarker.size());
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot > 9 || rest[0] == '0') return 0;
+  long pid = 0;
+  for (char c : rest.substr(0, dot)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  rest.remove_prefix(dot + 1);
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "%08x", static_cast<unsigned>(host));
+  if (rest.size() != 17 || rest.substr(0, 8) != mark || rest[8] != '.' ||
+      !IsHexMark(rest.substr(9))) {
+    return 0;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// Removes from the folder the temporaries of runs of this host that are no
+// longer alive. Only a plain file of one name, made by this user, under a
+// name of the pattern, whose process is gone, is ours to remove: a live or
+// unknown process, a link, a folder or a file of another user stays.
+void RemoveStaleTemporaries(int folder, std::uint32_t host) {
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t maker = TemporaryMaker(entry->d_name, host);
+    if (maker <= 0 || maker == self) continue;
+    if (::kill(maker, 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) continue;
+    ::unlinkat(folder, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// How a new file of kReplace is made in the target's folder and takes the
+// target's name there.
+struct NewFileBeside {
+  int folder = -1;     // the target's folder, open for the whole life
+  std::string base;    // the target's name in it
+  std::string temp;    // the new file's own name there; empty while it has none
+  bool unnamed = false;  // made with O_TMPFILE: linked at the end
+  std::uint32_t host = 0;
+};
+
 class PosixFile final : public File {
  public:
-  // tempName non-empty: the file is written under tempName and renamed to
-  // finalName at Close.
-  PosixFile(std::FILE* f, std::string tempName = {}, std::string finalName = {})
-      : f_(f), tempName_(std::move(tempName)), finalName_(std::move(finalName)) {}
+  explicit PosixFile(std::FILE* f) : f_(f) {}
+  PosixFile(std::FILE* f, NewFileBeside beside)
+      : f_(f), beside_(std::move(beside)), state_(State::kWriting) {}
   ~PosixFile() override {
     // A replacement abandoned without a Close (an exception unwinding, a
     // signal ending the run) never takes the name.
-    if (!tempName_.empty()) {
+    if (Replaces()) {
       Discard();
     } else {
       Close();
@@ -185,55 +290,210 @@ class PosixFile final : public File {
   }
   bool Sync() override {
     if (!Flush()) return false;
-    while (::fsync(fileno(f_)) != 0) {
-      if (errno == EINTR) continue;
-      // A file that cannot be synced (a pipe, a device) has nothing more to
-      // wait for.
-      if (errno == EINVAL || errno == EROFS) return true;
+    if (!SyncDescriptor(fileno(f_))) {
       failed_ = true;
       return false;
     }
     return true;
   }
   bool Close() override {
+    if (Replaces()) {
+      if (!Prepare() || !TakeName()) {
+        Discard();
+        return false;
+      }
+      // The folder's new entry reaches the disk too.
+      DropOldFile();
+      SyncDescriptor(beside_.folder);
+      End();
+      return true;
+    }
     if (f_ == nullptr) return true;
     bool ok = !std::ferror(f_) && !failed_;
     ok = std::fclose(f_) == 0 && ok;
     f_ = nullptr;
-    if (tempName_.empty()) return ok;
-    if (ok) ok = ::rename(tempName_.c_str(), finalName_.c_str()) == 0;
-    if (!ok) ::unlink(tempName_.c_str());
-    tempName_.clear();
     return ok;
   }
   bool Discard() override {
-    if (tempName_.empty()) return false;
-    if (f_ != nullptr) std::fclose(f_);
-    f_ = nullptr;
-    ::unlink(tempName_.c_str());
-    tempName_.clear();
+    if (!Replaces()) return false;
+    if (state_ == State::kNamed) {
+      PutBack();
+    } else if (!beside_.temp.empty()) {
+      ::unlinkat(beside_.folder, beside_.temp.c_str(), 0);
+    }
+    End();
     return true;
   }
-  bool Replaces() const override { return !tempName_.empty(); }
+  bool Replaces() const override { return state_ != State::kPlain && state_ != State::kDone; }
+
+  bool Prepare() override {
+    if (state_ != State::kWriting) return Replaces();
+    if (!Flush() || failed_ || !SyncDescriptor(fileno(f_))) {
+      failed_ = true;
+      return false;
+    }
+    state_ = State::kWaiting;
+    return true;
+  }
+
+  void DropOldFile() override {
+    if (state_ != State::kNamed) return;
+    if (!beside_.temp.empty()) ::unlinkat(beside_.folder, beside_.temp.c_str(), 0);
+    beside_.temp.clear();
+    createdName_ = false;
+  }
+
+  bool TakeName() override {
+    if (state_ == State::kNamed) return true;
+    if (state_ != State::kWaiting) return false;
+    const int folder = beside_.folder;
+    const char* base = beside_.base.c_str();
+    struct stat there;
+    const bool exists = ::fstatat(folder, base, &there, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) return false;
+    // Something else took the name meanwhile (a folder, a link): left alone.
+    if (exists && !S_ISREG(there.st_mode)) return false;
+    if (beside_.unnamed) {
+      if (!exists && Link(beside_.base)) {
+        createdName_ = true;
+        state_ = State::kNamed;
+        return true;
+      }
+      if (!exists && errno != EEXIST) return false;
+      if (!LinkUnderTemporaryName()) return false;
+      if (!exists) return TakeName();  // the name was taken meanwhile: see what it is
+    }
+    const char* temp = beside_.temp.c_str();
+    if (exists) {
+      // Exchanged, the old file stays under the temporary name until the
+      // close drops it or a discard puts it back.
+      if (::renameat2(folder, temp, folder, base, RENAME_EXCHANGE) == 0) {
+        state_ = State::kNamed;
+        return true;
+      }
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+      // A file system that cannot exchange: replaced with no way back.
+      if (::renameat(folder, temp, folder, base) != 0) return false;
+      beside_.temp.clear();
+      state_ = State::kNamed;
+      return true;
+    }
+    if (::renameat2(folder, temp, folder, base, RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+      if (::renameat(folder, temp, folder, base) != 0) return false;
+    }
+    beside_.temp.clear();
+    createdName_ = true;
+    state_ = State::kNamed;
+    return true;
+  }
 
  private:
+  enum class State { kPlain, kWriting, kWaiting, kNamed, kDone };
+
+  // Gives the unnamed file a name in its folder; false (errno set) when it
+  // cannot have that one.
+  bool Link(const std::string& name) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fileno(f_));
+    if (::linkat(AT_FDCWD, path, beside_.folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    return ::linkat(fileno(f_), "", beside_.folder, name.c_str(), AT_EMPTY_PATH) == 0;
+  }
+  bool LinkUnderTemporaryName() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      const std::string name = TemporaryName(beside_.base, beside_.host, random());
+      if (Link(name)) {
+        beside_.temp = name;
+        beside_.unnamed = false;
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  // Undoes TakeName(): the old file back under the name, or the name gone
+  // again when there was none. A file system that could not exchange leaves
+  // the new file.
+  void PutBack() {
+    const int folder = beside_.folder;
+    const char* base = beside_.base.c_str();
+    if (!beside_.temp.empty()) {
+      if (::renameat2(folder, beside_.temp.c_str(), folder, base, RENAME_EXCHANGE) == 0) {
+        ::unlinkat(folder, beside_.temp.c_str(), 0);
+        beside_.temp.clear();
+      }
+      return;
+    }
+    if (!createdName_) return;
+    // Only the file this one made goes, not one that took the name since.
+    struct stat mine, there;
+    if (::fstat(fileno(f_), &mine) == 0 &&
+        ::fstatat(folder, base, &there, AT_SYMLINK_NOFOLLOW) == 0 && mine.st_ino == there.st_ino &&
+        mine.st_dev == there.st_dev) {
+      ::unlinkat(folder, base, 0);
+    }
+  }
+
+  void End() {
+    if (f_ != nullptr) std::fclose(f_);
+    f_ = nullptr;
+    if (beside_.folder >= 0) ::close(beside_.folder);
+    beside_.folder = -1;
+    state_ = State::kDone;
+  }
+
   std::FILE* f_;
-  std::string tempName_;
-  std::string finalName_;
+  NewFileBeside beside_;
+  State state_ = State::kPlain;
+  bool createdName_ = false;  // the name did not exist before TakeName()
   bool writing_ = false;
   bool failed_ = false;
 };
 
-std::unique_ptr<File> WrapDescriptor(int fd, const char* mode, std::string* error,
-                                     std::string tempName = {}, std::string finalName = {}) {
+std::unique_ptr<File> WrapDescriptor(int fd, const char* mode, std::string* error) {
   std::FILE* f = ::fdopen(fd, mode);
   if (f == nullptr) {
     if (error) *error = std::strerror(errno);
     ::close(fd);
-    if (!tempName.empty()) ::unlink(tempName.c_str());
     return nullptr;
   }
-  return std::make_unique<PosixFile>(f, std::move(tempName), std::move(finalName));
+  return std::make_unique<PosixFile>(f);
+}
+
+// Follows the links of a name to the file they lead to, which need not
+// exist yet (a link that names a missing file makes that file).
+bool FollowLinks(const std::string& name, std::string* target, std::string* error) {
+  std::string path = name;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = path;
+      return true;
+    }
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+    if (n <= 0) {
+      *error = std::strerror(errno);
+      return false;
+    }
+    const std::string to(link, static_cast<std::size_t>(n));
+    path = to.front() == '/' ? to : DirectoryOf(path) + "/" + to;
+  }
+  *error = std::strerror(ELOOP);
+  return false;
+}
+
+// The reason given when no new file can be made in the target's folder.
+std::string NoNewFileReason(int error) {
+  const std::string text = std::strerror(error);
+  switch (error) {
+    case EACCES: case EPERM: case EROFS: case ENOSPC: case EDQUOT:
+      return "cannot make a new file in its folder (" + text + ")";
+    default: return text;
+  }
 }
 
 // Opens a scratch file without ever following a link. Whatever is under the
@@ -341,7 +601,13 @@ class InputReader {
 
 class PosixEnv final : public Env {
  public:
-  PosixEnv() : editor_(NewTerminalLineEditor()) { InstallSignalHandlers(&signals()); }
+  explicit PosixEnv(const PosixEnvOptions& options)
+      : editor_(NewTerminalLineEditor()),
+        // An unnamed file is given its name through /proc/self/fd.
+        unnamedNewFiles_(options.unnamedNewFiles && ::access("/proc/self/fd", X_OK) == 0),
+        host_(HostMark()) {
+    InstallSignalHandlers(&signals());
+  }
   ~PosixEnv() override {
     if (editor_ != nullptr) Pass(openLine_);
     FlushOutput();
@@ -371,7 +637,7 @@ class PosixEnv final : public Env {
     if (status == OpenStatus::kReplace) {
       if (std::unique_ptr<File> f = OpenReplacement(name, error)) return f;
       if (!error->empty()) return nullptr;
-      status = OpenStatus::kUnknown;  // not a plain file: written directly
+      status = OpenStatus::kUnknown;  // a device or a pipe: written directly
     }
     int flags = 0;
     const char* mode = "r+b";
@@ -483,6 +749,7 @@ class PosixEnv final : public Env {
       struct stat held, named;
       if (::fstat(fd, &held) == 0 && ::lstat(kLockFileName, &named) == 0 &&
           held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+        RemoveStaleTemporaries(AT_FDCWD, host_);
         return std::make_unique<PosixFolderLock>(fd, kLockFileName);
       }
       ::close(fd);
@@ -547,10 +814,23 @@ class PosixEnv final : public Env {
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, file.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // The spooler gets the file-size limit's signal as any program does:
+    // only this one ignores it.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      return false;
+    }
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     const std::string base = BaseOf(program);
     char* argv[] = {const_cast<char*>(base.c_str()), nullptr};
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
     int status = 0;
@@ -580,39 +860,88 @@ class PosixEnv final : public Env {
   }
 
  private:
-  // A new file beside the one the name leads to (through links), with that
-  // file's permissions. nullptr with an empty *error when the name is not a
-  // plain file, to be written directly.
+  // A new file in the folder of the file the name leads to (through links),
+  // with that file's mode and, as far as the user may give them, its owner
+  // and group. nullptr with an empty *error when the name is a device or a
+  // pipe, to be written directly; with the reason when no new file can be
+  // made there or the file may not be written.
   std::unique_ptr<File> OpenReplacement(const std::string& name, std::string* error) {
     error->clear();
-    std::string target = name;
+    std::string target;
+    if (!FollowLinks(name, &target, error)) return nullptr;
     struct stat st;
-    bool exists = ::stat(name.c_str(), &st) == 0;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) {
+      *error = std::strerror(errno);
+      return nullptr;
+    }
+    if (exists && S_ISDIR(st.st_mode)) {
+      *error = "is a directory";
+      return nullptr;
+    }
     if (exists && !S_ISREG(st.st_mode)) return nullptr;
-    struct stat link;
-    if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      char resolved[PATH_MAX];
-      if (!exists || ::realpath(name.c_str(), resolved) == nullptr) return nullptr;
-      target = resolved;
+    NewFileBeside beside;
+    beside.base = BaseOf(target);
+    beside.host = host_;
+    if (beside.base.empty() || beside.base == "." || beside.base == "..") {
+      *error = std::strerror(EISDIR);
+      return nullptr;
+    }
+    // A file the user may not write is not replaced either.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      *error = std::strerror(errno);
+      return nullptr;
     }
     const std::string dir = DirectoryOf(target);
-    const std::string base = BaseOf(target);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      char suffix[32];
-      std::snprintf(suffix, sizeof suffix, ".%ld.%08x", static_cast<long>(::getpid()),
-                    static_cast<unsigned>(random_()));
-      const std::string temp = dir + "/." + base + suffix;
-      const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        // No room for a file beside it (a folder that cannot be written in,
-        // though the file can): written directly, as before.
-        return nullptr;
-      }
-      if (exists) ::fchmod(fd, st.st_mode & 07777);
-      return WrapDescriptor(fd, "w+b", error, temp, target);
+    beside.folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (beside.folder < 0 && errno == EACCES) {
+      // A folder that may be written but not listed.
+      beside.folder = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    return nullptr;
+    if (beside.folder < 0) {
+      *error = std::strerror(errno);
+      return nullptr;
+    }
+    RemoveStaleTemporaries(beside.folder, host_);
+    // Readable by no one else until it has the old file's mode.
+    const mode_t mode = exists ? 0600 : 0666;
+    int fd = -1;
+    if (unnamedNewFiles_) {
+      fd = ::openat(beside.folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+      beside.unnamed = fd >= 0;
+    }
+    if (fd < 0 && (!unnamedNewFiles_ || errno == EOPNOTSUPP || errno == EISDIR ||
+                   errno == EINVAL)) {
+      for (int attempt = 0; attempt < 16; ++attempt) {
+        beside.temp = TemporaryName(beside.base, host_, static_cast<std::uint32_t>(random_()));
+        fd = ::openat(beside.folder, beside.temp.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) break;
+      }
+      if (fd < 0) beside.temp.clear();
+    }
+    if (fd < 0) {
+      *error = NoNewFileReason(errno);
+      ::close(beside.folder);
+      return nullptr;
+    }
+    if (exists) {
+      // The mode after the owner: a change of owner clears the set-id bits.
+      if (::fchown(fd, st.st_uid, st.st_gid) != 0 &&
+          ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Neither may be given: the new file is the user's, in the user's group.
+      }
+      ::fchmod(fd, st.st_mode & 07777);
+    }
+    std::FILE* f = ::fdopen(fd, "w+b");
+    if (f == nullptr) {
+      *error = std::strerror(errno);
+      ::close(fd);
+      if (!beside.temp.empty()) ::unlinkat(beside.folder, beside.temp.c_str(), 0);
+      ::close(beside.folder);
+      return nullptr;
+    }
+    return std::make_unique<PosixFile>(f, std::move(beside));
   }
 
   void Pass(std::string_view bytes) {
@@ -626,11 +955,15 @@ class PosixEnv final : public Env {
   // What was written since the last newline: shown again after Ctrl-C,
   // and held back as the editor's prompt when there is an editor.
   std::string openLine_;
+  const bool unnamedNewFiles_;
+  const std::uint32_t host_;
   std::mt19937 random_{std::random_device{}()};
 };
 
 }  // namespace
 
-std::unique_ptr<Env> NewPosixEnv() { return std::make_unique<PosixEnv>(); }
+std::unique_ptr<Env> NewPosixEnv(const PosixEnvOptions& options) {
+  return std::make_unique<PosixEnv>(options);
+}
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/diagnostics.h"
 #include "base/output.h"
 #include "base/session.h"
 #include "problem/problem_data.h"
@@ -90,6 +91,16 @@ void ReportWriteFailed(Session& s, std::string_view name) {
   Write(s, kTerminal, kWriteFailed, {name});
 }
 
+namespace {
+
+void ReportLeftAsItWas(Session& s, std::string_view name) {
+  static const Layout kLeftAsItWas(
+      R"t((/,' Error: Writing file ',A,' failed; the file was left as it was.'))t");
+  Write(s, kTerminal, kLeftAsItWas, {name});
+}
+
+}  // namespace
+
 ReportDestination::ReportDestination(Session& s)
     : s_(s), savedReportChannel_(s.reportChannel) {}
 
@@ -138,8 +149,6 @@ bool ReportDestination::UseOpenChannel(int channel) {
 bool ReportDestination::Finish() {
   // A failed write is remembered by the channel, so one check at the end
   // covers every line.
-  static const Layout kLeftAsItWas(
-      R"t((/,' Error: Writing file ',A,' failed; the file was left as it was.'))t");
   const bool flushed = s_.channels.Flush(channel_);
   const bool replaces = s_.channels.Replaces(channel_);
   const std::string name = s_.channels.Name(channel_);
@@ -150,17 +159,39 @@ bool ReportDestination::Finish() {
     }
     s_.channels.Close(channel_, /*keep=*/false);
     opened_ = false;
-    Write(s_, kTerminal, kLeftAsItWas, {name});
+    ReportLeftAsItWas(s_, name);
     return false;
   }
   if (!opened_) return true;
   // The file takes its name only now that it is whole.
   opened_ = false;
   if (!s_.channels.Close(channel_, /*keep=*/true)) {
-    Write(s_, kTerminal, kLeftAsItWas, {name});
+    ReportLeftAsItWas(s_, name);
     return false;
   }
   return true;
+}
+
+DestinationGroup::DestinationGroup(Session& s) : s_(s) { s.channels.BeginGroup(); }
+
+DestinationGroup::~DestinationGroup() {
+  if (committed_) return;
+  const std::vector<std::string> waiting = s_.channels.GroupNames();
+  s_.channels.AbandonGroup();
+  if (waiting.empty()) return;
+  std::string names;
+  for (const std::string& name : waiting) names += (names.empty() ? "" : ", ") + name;
+  Warn(s_, "nothing was written: " + names +
+               ", finished before the failure, stay as they were (the command writes all "
+               "its files or none)");
+}
+
+bool DestinationGroup::Commit() {
+  committed_ = true;
+  std::string failed;
+  if (s_.channels.CommitGroup(&failed)) return true;
+  ReportLeftAsItWas(s_, failed);
+  return false;
 }
 
 }  // namespace qor

@@ -96,4 +96,26 @@ class ReportDestination {
   bool opened_ = false;  // channel_ was opened here and is closed at the end
 };
 
+// The files of one command that take their names together (TIDY's tables):
+// while it lives, a file that a ReportDestination finishes is whole on the
+// disk but waits beside its name. Commit() gives every one its name, or none
+// when one cannot take it. Left without Commit() (a failure ended the
+// command), every waiting file is abandoned, the old files stay as they
+// were, and a warning names them.
+class DestinationGroup {
+ public:
+  explicit DestinationGroup(Session& s);
+  ~DestinationGroup();
+  DestinationGroup(const DestinationGroup&) = delete;
+  DestinationGroup& operator=(const DestinationGroup&) = delete;
+
+  // False when a file could not take its name: that is reported, and
+  // nothing was changed.
+  bool Commit();
+
+ private:
+  Session& s_;
+  bool committed_ = false;
+};
+
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/layout.h"
 #include "base/output.h"
@@ -158,23 +159,29 @@ void WriteTidyTables(Session& s) {
   const std::optional<std::string> stem = AskProgrammeFileName(s);
   if (!stem) return;
   Write(s, kTerminal, kWriting);
-  // Each file is whole or left as it was; a failure ends the command, and the
-  // files written before it stay written.
+  // The tables take their names together once every one is whole: a failure
+  // ends the command and leaves every old table as it was.
+  DestinationGroup group(s);
+  std::vector<std::string> written;
   for (const TidyTable& table : kTables) {
     const std::string name = *stem + std::string(table.suffix);
     ReportDestination destination(s);
     if (!destination.OpenFile(kExportChannel, name)) return;
     table.write(s, destination.channel());
     if (!destination.Finish()) return;
-    ReportFileWritten(s, name);
+    written.push_back(name);
   }
   // After a SWEE, the sweep as one table more.
-  if (s.lastSweep.empty()) return;
-  const std::string name = *stem + "_sweep.csv";
-  ReportDestination destination(s);
-  if (!destination.OpenFile(kExportChannel, name)) return;
-  WriteSweep(s, destination.channel());
-  if (destination.Finish()) ReportFileWritten(s, name);
+  if (!s.lastSweep.empty()) {
+    const std::string name = *stem + "_sweep.csv";
+    ReportDestination destination(s);
+    if (!destination.OpenFile(kExportChannel, name)) return;
+    WriteSweep(s, destination.channel());
+    if (!destination.Finish()) return;
+    written.push_back(name);
+  }
+  if (!group.Commit()) return;
+  for (const std::string& name : written) ReportFileWritten(s, name);
 }
 
 }  // namespace qor
