@@ -217,6 +217,15 @@ const std::vector<DiagnosticCase>& Cases() {
         "qor32: <stdin>:3: warning: the rest of the line is not read, from the 1st value, "
         "CMD.TXT: READ INPU asks for the file name on the next line"},
        nullptr},
+      {"ReportWordsOnTheirLine",
+       {"FILE report.txt", "", "PMS DISTRICT 7"},
+       {"qor32: <stdin>:1: warning: the rest of the line is not read, from the 1st value, "
+        "REPORT.TXT: FILE asks for the file name on the next line",
+        "qor32: <stdin>:3: warning: DISTRICT is read as DIST: PMS names its export by the first "
+        "four characters of its word, DIST.CSV",
+        "qor32: <stdin>:3: warning: the rest of the line is not read, from the 2nd value, 7: PMS "
+        "takes one word"},
+       nullptr},
       {"CommandFileReadFromAnother",
        // The name of the second file is asked for, and answered, on standard input.
        {"READ INPU", "FIRST.TXT", "SECOND.TXT"},
