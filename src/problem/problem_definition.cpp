@@ -194,7 +194,9 @@ void WarnOfNameColumns(Session& s, int numberToken, int n) {
   };
   const std::string resource = "resource " + std::to_string(n);
   const Token& number = s.tokens.token(numberToken);
-  int skipped = number.column + number.length;  // the first column after the number
+  // The first column after the number; a token without a place on the line
+  // has none to look after.
+  int skipped = number.column >= 1 ? number.column + number.length : 17;
   while (skipped <= 16 && line.lineBuffer[skipped - 1] == ' ') ++skipped;
   if (skipped <= 16) {
     Warn(s, "columns " + std::to_string(skipped) +

@@ -72,7 +72,8 @@ void WarnProjectSelected(Session& s, int p, bool made, int nameToken) {
   // "N7-12": a "-" ends the name, and what follows it is the next value.
   const Token& name = s.tokens.token(nameToken);
   const int after = name.column + name.length;  // the column after the name
-  if (name.length > 0 && after <= kCommandColumns && s.line.lineBuffer[after - 1] == '-' &&
+  if (name.column >= 1 && name.length > 0 && after <= kCommandColumns &&
+      s.line.lineBuffer[after - 1] == '-' &&
       nameToken < s.tokens.tokenCount) {
     int end = after;
     while (end <= kCommandColumns && s.line.lineBuffer[end - 1] != ' ') ++end;
