@@ -297,10 +297,18 @@ void EnterAnnualValues(Session& s) {
     pd.entry.npvEntered = 1;
     return;
   }
-  if (npv && t.firstArgument > 1 && t.tokenCount == t.firstArgument && t.IsNumber(t.tokenCount)) {
-    Warn(s, TypedToken(s, t.tokenCount) +
-                " is read as a year without values: an NPV is entered as the only number on a "
-                "line of its own, after ANNU VALU");
+  // A line of one number is a year without values, unless it is the NPV
+  // line: the only number on a line of its own, under the NPV option.
+  if (t.tokenCount == t.firstArgument && t.IsNumber(t.tokenCount)) {
+    if (npv) {
+      Warn(s, TypedToken(s, t.tokenCount) +
+                  " is read as a year without values: an NPV is entered as the only number on a "
+                  "line of its own, after ANNU VALU");
+    } else if (t.firstArgument == 1) {
+      Warn(s, TypedToken(s, t.tokenCount) +
+                  " is read as a year without values: the project has no NPV option, so a line "
+                  "of one number gives no NPV (NPV switches the option on)");
+    }
   }
 
   // What the columns after the year hold.

@@ -194,6 +194,19 @@ const std::vector<DiagnosticCase>& Cases() {
          EXPECT_EQ(r.pd().definition.periodCount, 1);
          EXPECT_EQ(r.pd().definition.periodFirstYear(1), 2027);
        }},
+      {"OneNumberLines",
+       {"PROJ R1 NEW", "ALTE A", "ANNU VALU", "5000", "PROJ R2 NEW", "NPV", "ALTE B",
+        "ANNU VALU 6000", "7000"},
+       {"qor32: <stdin>:4: warning: 5000 is read as a year without values: the project has no "
+        "NPV option, so a line of one number gives no NPV (NPV switches the option on)",
+        "qor32: <stdin>:8: warning: 6000 is read as a year without values: an NPV is entered as "
+        "the only number on a line of its own, after ANNU VALU"},
+       [](const LinesRun& r) {
+         EXPECT_EQ(Workspace(r, 1).firstYear(1), 5000);
+         const ProjectWorkspace& w = Workspace(r, 2);
+         EXPECT_EQ(w.firstYear(1), 6000);
+         EXPECT_EQ(w.enteredNpv(1), 7000.0f);
+       }},
       {"ResourceNameOutsideItsColumns",
        {"NAME RESO 1 ROADS", At("NAME RESO 2", 18, "UPKEEP")},
        {"qor32: <stdin>:1: warning: columns 13-16 are not read: \"ROAD\" is not part of the name, "
