@@ -207,9 +207,10 @@ void WarnOfNameColumns(Session& s, int numberToken, int n) {
     Warn(s, "columns 17-26, the name, are blank: " + resource +
                 " gets no name and no command word for its limits");
   } else if (line.lineBuffer[16] == ' ') {
+    const std::string word =
+        blank(17, 20) ? std::string("of four blanks") : Quoted(line.Columns(17, 20));
     Warn(s, "the name begins after column 17: " + resource + "'s limits get the command word " +
-                Quoted(line.Columns(17, 20)) +
-                ", which no line can type (a command begins in its first character)");
+                word + ", which no line can type (a command begins in its first character)");
   }
   if (line.lineBuffer[26] != ' ') {
     Warn(s, "column 27 is not read (" + Quoted(line.Columns(27, 27)) +
@@ -232,10 +233,8 @@ void NameResource(Session& s) {
     return ReportError(s, 0, 2, NthValue(s, first) + ", is not a number; " + takes);
   const std::int32_t n = IntegerPart(t.Number(first));
   if (n < 1 || n > kMaxResources) {
-    return ReportError(s, 1, 6,
-                       NthValue(s, first) +
-                           ", is not a resource number; resources 1 and 2 have "
-                           "names");
+    return ReportError(
+        s, 1, 6, NthValue(s, first) + ", is not a resource number; resources 1 and 2 have names");
   }
   if (std::trunc(t.Number(first)) != t.Number(first)) {
     Warn(s, TypedToken(s, first) + " is read as resource " + std::to_string(n));
