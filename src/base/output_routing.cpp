@@ -5,10 +5,12 @@
 #include <string>
 
 #include "base/channels.h"
+#include "base/diagnostics.h"
 #include "base/errors.h"
 #include "base/layout.h"
 #include "base/output.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
 
 namespace qor {
 
@@ -64,48 +66,67 @@ std::string OpenNewFile(Session& s, int channel, const std::string& name) {
 
 void SendOutput(Session& s) {
   const TokenList& t = s.tokens;
+  const std::string outputs = "TERM, PRIN or DISK";
+  // Words before the one that names the output are passed over.
+  std::string passed;
+  const auto warnPassed = [&] {
+    if (!passed.empty()) {
+      Warn(s, passed + " " + (passed.find(',') == std::string::npos ? "is" : "are") +
+                  " not an output (" + outputs + ") and " +
+                  (passed.find(',') == std::string::npos ? "is" : "are") + " passed over");
+    }
+  };
   for (int i = t.firstArgument; i <= t.tokenCount; ++i) {
-    if (t.IsNumber(i)) continue;
-    const Word word = t.WordAt(i);
-    if (word == Word("TERM")) {
+    const Word word = t.IsNumber(i) ? Word() : t.WordAt(i);
+    const bool terminal = word == Word("TERM"), printer = word == Word("PRIN"),
+               disk = word == Word("DISK");
+    if (!terminal && !printer && !disk) {
+      passed += (passed.empty() ? "" : ", ") + TypedToken(s, i);
+      continue;
+    }
+    warnPassed();
+    WarnUnread(s, i + 1,
+               disk ? "SEND OUTP DISK asks for the file name on the next line"
+                    : "SEND OUTP takes one output");
+    if (terminal) {
       s.reportChannel = kTerminal;
       Write(s, kTerminal, kToTerminal);
       return;
     }
-    if (word == Word("PRIN")) {
+    if (printer) {
       s.reportChannel = kPrinterChannel;
       Write(s, kTerminal, kToPrinter);
       return;
     }
-    if (word == Word("DISK")) {
-      Write(s, kDefaultConsole, kAskDiskName);
-      const std::optional<std::string> answer = ReadAnswer(s, kDiskNameLength);
-      // No name (an empty answer, or no answer at all) changes nothing.
-      if (!answer) return;
-      const std::string name = TrimTrailingBlanks(*answer);
-      if (name.empty()) return;
-      const std::string refused = OpenNewFile(s, kDiskOutputChannel, name);
-      if (!refused.empty()) {
-        Write(s, kTerminal, kDiskRefused, {name, refused});
-        return;
-      }
-      s.diskFileName = *answer;
-      s.reportChannel = kDiskOutputChannel;
-      Write(s, kTerminal, kToDisk, {s.diskFileName});
+    Write(s, kDefaultConsole, kAskDiskName);
+    const std::optional<std::string> answer = ReadAnswer(s, kDiskNameLength);
+    // No name (an empty answer, or no answer at all) changes nothing.
+    if (!answer) return;
+    const std::string name = TrimTrailingBlanks(*answer);
+    if (name.empty()) return;
+    const std::string refused = OpenNewFile(s, kDiskOutputChannel, name);
+    if (!refused.empty()) {
+      Write(s, kTerminal, kDiskRefused, {name, refused});
       return;
     }
+    s.diskFileName = *answer;
+    s.reportChannel = kDiskOutputChannel;
+    Write(s, kTerminal, kToDisk, {s.diskFileName});
+    return;
   }
-  ReportError(s, 0, 4);
+  ReportError(s, 0, 4, "SEND OUTP takes " + outputs + (passed.empty() ? "" : "; not " + passed));
 }
 
 void SwitchSaveTranscript(Session& s) {
   if (s.saveOn) {
+    WarnUnread(s, 2, "SAVE switches the saving of screen outputs off, and takes nothing more", 2);
     // A batch run's transcript was never named: the name shows blank.
     Write(s, s.reportChannel, kStoppedSaving, {s.saveFileName});
     s.channels.Close(kSaveChannel, true);
     s.saveOn = false;
     return;
   }
+  WarnUnread(s, 2, "SAVE asks for the file name on the next line", 2);
   Write(s, kDefaultConsole, kAskSaveName);
   const std::optional<std::string> answer = ReadAnswer(s, kSaveNameLength);
   if (!answer) return;
@@ -122,6 +143,7 @@ void SwitchSaveTranscript(Session& s) {
 }
 
 void SwitchCommandLog(Session& s) {
+  WarnUnread(s, 2, "KEEP switches the saving of commands, and takes nothing more", 2);
   s.commandLogOn = !s.commandLogOn;
   Write(s, s.reportChannel, s.commandLogOn ? kLogOn : kLogOff);
 }

@@ -13,6 +13,7 @@
 #include "base/output.h"
 #include "base/paging.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
 #include "problem/problem_data.h"
 
 namespace qor {
@@ -79,7 +80,16 @@ void WriteWords(Session& s, int channel, const Layout& layout, const std::array<
   Write(s, channel, layout, items);
 }
 
+// Command files do not nest: a file read from another, or from the batch
+// command file, takes the input, and when it ends the keyboard has it.
+void WarnOfInputLeft(Session& s, std::string_view name) {
+  if (s.inputChannel == kKeyboard) return;
+  Warn(s, "input goes on from " + std::string(name) + ", then from standard input: the lines of " +
+              PositionText({s.position.source, 0}) + " after this one are not read");
+}
+
 void ReadCommandFile(Session& s) {
+  WarnUnread(s, s.tokens.firstArgument, "READ INPU asks for the file name on the next line");
   Write(s, kDefaultConsole, kAskFileName);
   const std::optional<std::string> answer = ReadAnswer(s, kCommandFileNameLength);
   if (!answer) return;
@@ -89,6 +99,7 @@ void ReadCommandFile(Session& s) {
     Write(s, kTerminal, kFileNotFound);
     return;
   }
+  WarnOfInputLeft(s, name);
   s.commandFileName = *answer;
   Write(s, kTerminal, kReadingFile, {s.commandFileName});
   s.errorCount = 0;
@@ -96,6 +107,7 @@ void ReadCommandFile(Session& s) {
 }
 
 void EndCommandFile(Session& s) {
+  WarnUnread(s, s.tokens.firstArgument, "END INPU takes nothing after its words");
   Write(s, kTerminal, kEndReading, {s.errorCount});
   // The batch command file stays connected until shutdown; rewinding it is
   // all that happens to it.
@@ -116,6 +128,7 @@ void SwitchCommandFile(Session& s) {
 }
 
 void ReadStandardOptions(Session& s) {
+  WarnUnread(s, s.tokens.firstArgument, "STAN OPTI takes nothing after its words");
   // Opening the options file again from its own lines would start it over
   // and never reach its end.
   if (s.inputChannel == kOptionsFileChannel) {
@@ -126,12 +139,15 @@ void ReadStandardOptions(Session& s) {
     Write(s, kDefaultConsole, kOptionsNotFound);
     return;
   }
+  WarnOfInputLeft(s, kOptionsFileName);
   Write(s, kTerminal, kReadingOptions);
   s.errorCount = 0;
   s.inputChannel = kOptionsFileChannel;
 }
 
 void ShowHelp(Session& s) {
+  WarnUnread(s, s.tokens.firstArgument,
+             "HELP shows the whole help file and takes nothing after it");
   int helpLineCount = 0;
   // The working folder's help file comes first: users keep their own there.
   Env& env = s.channels.env();
@@ -166,6 +182,7 @@ void ShowHelp(Session& s) {
 }
 
 void ShowCommands(Session& s) {
+  WarnUnread(s, s.tokens.firstArgument, "SHOW COMM takes nothing after its words");
   s.channels.Rewind(kCommandLogChannel);
   std::array<Word, kLogWords> words;
   for (;;) {

@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/diagnostics.h"
 #include "base/output_routing.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
 #include "interpreter/command_files.h"
 #include "optimise/budget_sweep_command.h"
 #include "optimise/explain_command.h"
@@ -55,19 +57,33 @@ bool SwitchEcho(Session& s) {
 // The reports and exports of the last solution, by the method that made it.
 Word Method(const Session& s) { return s.problem.solution.MethodWord(); }
 
+// The reports and exports take nothing on their line: a file name typed
+// there is not read, and the name is asked for on the next line.
+void WarnOfWordsAfter(Session& s, bool asksName) {
+  const std::string command(s.tokens.WordAt(1).trimmed());
+  WarnUnread(s, 2,
+             command + (asksName ? " asks for the file name on the next line"
+                                 : " takes nothing after it"),
+             2);
+}
+
 bool Display(Session& s) {
+  WarnOfWordsAfter(s, false);
   DisplaySolution(s, Method(s));
   return true;
 }
 bool ToFile(Session& s) {
+  WarnOfWordsAfter(s, true);
   ReportToFile(s, Method(s));
   return true;
 }
 bool ToPrinter(Session& s) {
+  WarnOfWordsAfter(s, false);
   ReportToPrinter(s, Method(s));
   return true;
 }
 bool ExportCsv(Session& s) {
+  WarnOfWordsAfter(s, s.batchMode == 0);
   ExportSolutionCsv(s, Method(s), CsvFile::kAskOrBatch, s.exportName);
   return true;
 }
@@ -75,11 +91,21 @@ bool ExportCsv(Session& s) {
 // to form a name from; the export reports the empty name.
 bool ExportNamedCsv(Session& s) {
   const std::string name = PmsExportName(s.tokens);
-  if (!name.empty()) s.exportName = name;
+  if (!name.empty()) {
+    // The name is the word's first four characters.
+    const std::string typed = TypedToken(s, 2);
+    if (typed.size() > Word::kSize) {
+      Warn(s, typed + " is read as " + std::string(s.tokens.WordAt(2).trimmed()) +
+                  ": PMS names its export by the first four characters of its word, " + name);
+    }
+    s.exportName = name;
+  }
+  WarnUnread(s, 3, "PMS takes one word", 2);
   ExportSolutionCsv(s, Method(s), CsvFile::kNamed, s.exportName);
   return true;
 }
 bool ExportTabbed(Session& s) {
+  WarnOfWordsAfter(s, true);
   ExportSolutionTabbed(s, Method(s));
   return true;
 }

@@ -12,6 +12,7 @@
 #include "base/output.h"
 #include "base/paging.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
 #include "optimise/optimiser_state.h"
 #include "optimise/scenario_options.h"
 #include "optimise/scenario_solver.h"
@@ -83,25 +84,56 @@ struct SweepRequest {
 // resource is checked against the problem after the problem's checks.
 bool ReadRequest(Session& s, SweepRequest* q) {
   const TokenList& t = s.tokens;
-  if (t.tokenCount < 2) return ReportError(s, 0, 4), false;
-  if (t.IsNumber(2)) return ReportError(s, 0, 3), false;
+  if (t.tokenCount < 2)
+    return ReportError(s, 0, 4,
+                       "SWEE takes a resource (its command word or ALL), then the levels from, to "
+                       "and step"),
+           false;
+  if (t.IsNumber(2))
+    return ReportError(s, 0, 3,
+                       NthValue(s, 2, 2) +
+                           ", is a number; SWEE takes a resource first: its command word or ALL"),
+           false;
   const Word word = t.WordAt(2);
   if (word == Word("ALL")) {
     q->resource = kAllResources;
   } else {
     q->resource = FindWord(word, 1, kResourceCommands, s.commandFirstWord);
-    if (q->resource == 0) return ReportError(s, 1, 7), false;
+    if (q->resource == 0)
+      return ReportError(s, 1, 7,
+                         TypedToken(s, 2) + " is not a resource's command word (" +
+                             std::string(s.commandFirstWord[0].trimmed()) + ", " +
+                             std::string(s.commandFirstWord[1].trimmed()) + ") nor ALL"),
+             false;
   }
-  if (t.tokenCount < 5) return ReportError(s, 0, 4), false;
+  if (t.tokenCount < 5)
+    return ReportError(
+               s, 0, 4,
+               "SWEE takes three levels after the resource: from, to and step; the line has " +
+                   std::to_string(t.tokenCount - 2)),
+           false;
   for (int k = 3; k <= 5; ++k)
-    if (!t.IsNumber(k)) return ReportError(s, 0, 2), false;
+    if (!t.IsNumber(k))
+      return ReportError(s, 0, 2,
+                         NthValue(s, k, 2) +
+                             ", is not a number; SWEE takes the levels from, to and step after the "
+                             "resource"),
+             false;
   const float from = t.Number(3), to = t.Number(4), step = t.Number(5);
   if (!(from > 0.0f) || !(to >= from) || !(step > 0.0f) || !std::isfinite(to))
-    return ReportError(s, 1, 5), false;
+    return ReportError(s, 1, 5,
+                       "the levels from " + TypedToken(s, 3) + " to " + TypedToken(s, 4) + " by " +
+                           TypedToken(s, 5) + " must start above 0, rise and step by more than 0"),
+           false;
   for (int k = 0;; ++k) {
     const float level = from + static_cast<float>(k) * step;
     if (!(level <= to)) break;
-    if (k == kMostLevels) return ReportError(s, 1, 5), false;
+    if (k == kMostLevels)
+      return ReportError(s, 1, 5,
+                         "the levels from " + TypedToken(s, 3) + " to " + TypedToken(s, 4) +
+                             " by " + TypedToken(s, 5) + " are more than " +
+                             std::to_string(kMostLevels)),
+             false;
     q->levels.push_back(level);
   }
   return ReadScenarioOptions(s, 6, true, &q->settings);
@@ -114,7 +146,10 @@ void SweepBudget(Session& s) {
   if (!ReadRequest(s, &q)) return;
   if (!ResolveScenarioMethod(s, &q.settings)) return;
   const ProblemDefinition& d = s.problem.definition;
-  if (q.resource > d.resourceCount) return ReportError(s, 1, 6);
+  if (q.resource > d.resourceCount)
+    return ReportError(s, 1, 6,
+                       "resource " + std::to_string(q.resource) + " (" +
+                           ResourceText(d, q.resource) + ") has no limits in this problem");
 
   ScenarioTables t;
   BuildScenarioTables(s, &t);

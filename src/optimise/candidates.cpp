@@ -4,9 +4,11 @@
 #include "base/errors.h"
 #include "base/output.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
 #include "optimise/optimiser_state.h"
 #include "problem/evaluation.h"
 #include "problem/problem_data.h"
+#include "problem/problem_phrases.h"
 #include "problem/project_store.h"
 
 namespace qor {
@@ -85,9 +87,20 @@ void PrepareCandidates(Session& s) {
       const float used = sol.periodUse(r, t);
       // Fixed projects over a limit fail here unless the candidates could
       // free that budget (a negative need); the second test judges that.
-      if (used > limit && !(o.lowestUseSum(i) < 0.0f)) return ReportError(s, 4, 1);
+      if (used > limit && !(o.lowestUseSum(i) < 0.0f)) {
+        return ReportError(s, 4, 1,
+                           "the fixed choices need " + AmountShown(used) + " of " +
+                               ResourceNameText(pd, r) + " in " + PeriodText(pd, t) +
+                               ", above its limit of " + AmountShown(limit));
+      }
       o.slack(i) = limit - used;
-      if (o.slack(i) < o.lowestUseSum(i)) return ReportError(s, 4, 2);
+      if (o.slack(i) < o.lowestUseSum(i)) {
+        return ReportError(
+            s, 4, 2,
+            "in " + PeriodText(pd, t) + " the fixed choices need " + AmountShown(used) + " of " +
+                ResourceNameText(pd, r) + " and the other projects at least " +
+                AmountShown(o.lowestUseSum(i)) + ", above its limit of " + AmountShown(limit));
+      }
     }
   }
   o.optimisationFailed = 0;

@@ -194,7 +194,9 @@ void HeuristicSelection(Session& s) {
   const int budgets = d.resourceCount * d.periodCount;
   std::vector<std::int32_t> current;
   if (!SelectByHeuristic(o, budgets, &current)) {
-    ReportError(s, 4, 4);
+    ReportError(s, 4, 4,
+                "changing one project's alternative at a time, the heuristic found no selection "
+                "within every limit; OPTI TOTE searches them all");
     o.optimisationFailed = 1;
     return;
   }

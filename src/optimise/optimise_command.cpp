@@ -1,12 +1,16 @@
 #include "optimise/optimise_command.h"
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "base/channels.h"
 #include "base/command_line.h"
+#include "base/diagnostics.h"
 #include "base/errors.h"
 #include "base/output.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
 #include "optimise/branch_and_bound.h"
 #include "optimise/candidates.h"
 #include "optimise/enumeration.h"
@@ -14,6 +18,7 @@
 #include "optimise/optimiser_state.h"
 #include "problem/problem_data.h"
 #include "problem/problem_definition.h"
+#include "problem/problem_phrases.h"
 #include "report/csv_export.h"
 #include "report/solution_report.h"
 
@@ -54,8 +59,13 @@ bool ReadOptions(Session& s) {
       // Valid when the value without its fraction lies in 1..1000.
       if (value >= 1.0f && value < 1001.0f) {
         o.incrementCount = static_cast<std::int32_t>(value);
+        if (std::trunc(value) != value) {
+          Warn(s, TypedToken(s, k) + " is read as " + std::to_string(o.incrementCount) +
+                      " increments");
+        }
       } else {
-        ReportError(s, 1, 4);
+        ReportError(s, 1, 4,
+                    NthValue(s, k) + ", is not a number of increments from 1 to 1000; 10 are used");
         o.incrementCount = 10;
       }
       continue;
@@ -63,7 +73,10 @@ bool ReadOptions(Session& s) {
     if (t.WordAt(k) == kTimeLimitWord) {
       // "TIME n": the number belongs to the word, not to the increments.
       if (k + 1 > t.tokenCount || !t.IsNumber(k + 1) || !(t.Number(k + 1) > 0.0f)) {
-        ReportError(s, 0, 4);
+        ReportError(s, 0, 4,
+                    "TIME takes a number of seconds above 0" +
+                        (k + 1 > t.tokenCount ? std::string(", and none follows it")
+                                              : "; not " + TypedToken(s, k + 1)));
         return false;
       }
       o.timeLimitSeconds = t.Number(k + 1);
@@ -74,7 +87,10 @@ bool ReadOptions(Session& s) {
       // "CORE n": a whole number of threads, 1..256.
       const float n = k + 1 <= t.tokenCount && t.IsNumber(k + 1) ? t.Number(k + 1) : 0.0f;
       if (!(n >= 1.0f && n <= kMostThreads) || static_cast<float>(static_cast<int>(n)) != n) {
-        ReportError(s, 0, 4);
+        ReportError(s, 0, 4,
+                    "CORE takes a whole number of threads from 1 to 256" +
+                        (k + 1 > t.tokenCount ? std::string(", and none follows it")
+                                              : "; not " + TypedToken(s, k + 1)));
         return false;
       }
       o.threadLimit = static_cast<std::int32_t>(n);
@@ -86,7 +102,12 @@ bool ReadOptions(Session& s) {
       case 2: o.recoveryMode = 0; break;
       case 3: o.methodState = kHeuristicByKeyword; break;
       case 4: o.methodState = kEnumeration; break;
-      default: ReportError(s, 0, 4); return false;
+      default:
+        ReportError(s, 0, 4,
+                    TypedToken(s, k) +
+                        " is not an option of OPTI: RECO, NORE, VELK, TOTE, TIME n, "
+                        "CORE n or a number of increments");
+        return false;
     }
   }
   return true;
@@ -95,15 +116,30 @@ bool ReadOptions(Session& s) {
 // Checks 2.4, 2.5, 2.6, 2.7 and 1.5 in this order; false after an error.
 bool ProblemComplete(Session& s) {
   const ProblemDefinition& d = s.problem.definition;
-  if (s.problem.directory.projectCount == 0) return ReportError(s, 2, 4), false;
-  if (d.periodCount == 0) return ReportError(s, 2, 5), false;
-  if (d.resourceCount == 0) return ReportError(s, 2, 6), false;
-  if (PeriodsInvalid(s) != 0) return ReportError(s, 2, 7), false;
+  if (s.problem.directory.projectCount == 0) {
+    return ReportError(s, 2, 4, "there are no projects to choose from"), false;
+  }
+  if (d.periodCount == 0) {
+    return ReportError(s, 2, 5, "no budget period is defined: give TIME PERI first"), false;
+  }
+  if (d.resourceCount == 0) {
+    return ReportError(s, 2, 6,
+                       "no resource has limits: give " +
+                           std::string(s.commandFirstWord[0].trimmed()) + " first"),
+           false;
+  }
+  if (PeriodsInvalid(s) != 0) return ReportError(s, 2, 7, PeriodsFaultText(s.problem)), false;
   const int resources = d.resourceCount < kMaxResources ? d.resourceCount : kMaxResources;
   const int periods = d.periodCount < kMaxPeriods ? d.periodCount : kMaxPeriods;
   for (int r = 1; r <= resources; ++r)
     for (int t = 1; t <= periods; ++t)
-      if (!(d.resourceLimit(r, t) > 0.0f)) return ReportError(s, 1, 5), false;
+      if (!(d.resourceLimit(r, t) > 0.0f)) {
+        return ReportError(s, 1, 5,
+                           LimitText(s.problem, r, t) + " is " +
+                               AmountShown(d.resourceLimit(r, t)) +
+                               "; every limit must be above 0"),
+               false;
+      }
   return true;
 }
 
@@ -112,7 +148,8 @@ bool ResolveMethod(Session& s) {
   OptimiserState& o = s.optimiser;
   const std::int32_t method =
       ResolvedMethodState(s.problem, o.methodState, o.incrementCount, &o.combinationCount);
-  if (method == 0) return ReportError(s, 4, 3), false;
+  if (method == 0)
+    return ReportError(s, 4, 3, HeuristicLimitText(s.problem, o.incrementCount)), false;
   o.methodState = method;
   return true;
 }
@@ -134,6 +171,19 @@ float CombinationCount(const ProjectDirectory& dir, bool* whole) {
       if (dir.alternativeCount(p) > 1) *whole = false;
   }
   return count;
+}
+
+std::string HeuristicLimitText(const ProblemData& pd, std::int32_t incrementCount) {
+  const ProblemDefinition& d = pd.definition;
+  const int budgets = d.resourceCount * d.periodCount;
+  if (budgets > 6) {
+    return "VELK takes at most 6 budgets (resources times periods), and the problem has " +
+           std::to_string(d.resourceCount) + " x " + std::to_string(d.periodCount) + " = " +
+           std::to_string(budgets);
+  }
+  return "VELK with " + std::to_string(incrementCount) + " increments over " +
+         Counted(budgets, "budget") +
+         " makes more than 1020000 combinations of increments; give fewer increments";
 }
 
 std::int32_t ResolvedMethodState(const ProblemData& pd, std::int32_t methodState,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/word.h"
 
@@ -31,5 +32,9 @@ float CombinationCount(const ProjectDirectory& dir, bool* whole);
 // heuristic was asked for by keyword.
 std::int32_t ResolvedMethodState(const ProblemData& pd, std::int32_t methodState,
                                  std::int32_t incrementCount, float* combinationCount);
+
+// Why the heuristic cannot run (error 4.3), in words: too many budgets, or
+// too many combinations of incrementCount increments over them.
+std::string HeuristicLimitText(const ProblemData& pd, std::int32_t incrementCount);
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include "base/command_line.h"
 #include "base/errors.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
 #include "optimise/optimise_command.h"
 #include "optimise/optimiser_state.h"
 #include "optimise/usable_cores.h"
@@ -25,14 +26,26 @@ bool ReadScenarioOptions(Session& s, int from, bool methodWords, ScenarioSetting
     } else if (word == Word("CORE") && numberFollows) {
       const float n = t.Number(++k);
       if (!(n >= 1.0f && n <= kMostThreads) || static_cast<float>(static_cast<int>(n)) != n)
-        return ReportError(s, 0, 4), false;
+        return ReportError(
+                   s, 0, 4,
+                   "CORE takes a whole number of threads from 1 to 256; not " + TypedToken(s, k)),
+               false;
       settings->threadLimit = static_cast<std::int32_t>(n);
     } else if (methodWords && word == Word("TOTE")) {
       settings->methodState = 3;
     } else if (methodWords && word == Word("VELK")) {
       settings->methodState = 2;
     } else if (word != Word("NORE") || t.IsNumber(k)) {
-      return ReportError(s, 0, 4), false;
+      const std::string options =
+          methodWords ? "TOTE, VELK, NORE, TIME n or CORE n" : "NORE, TIME n or CORE n";
+      std::string what = TypedToken(s, k) + " is not an option here: " + options;
+      if (word == Word("TIME")) what = "TIME takes a number of seconds above 0";
+      if (word == Word("CORE")) what = "CORE takes a whole number of threads from 1 to 256";
+      if (word == Word("TIME") || word == Word("CORE")) {
+        what += k + 1 <= t.tokenCount ? "; not " + TypedToken(s, k + 1)
+                                      : std::string(", and none follows it");
+      }
+      return ReportError(s, 0, 4, what), false;
     }
   }
   return true;
@@ -44,7 +57,7 @@ bool ResolveScenarioMethod(Session& s, ScenarioSettings* settings) {
   float combinations = 0.0f;
   const std::int32_t method =
       ResolvedMethodState(s.problem, settings->methodState, increments, &combinations);
-  if (method == 0) return ReportError(s, 4, 3), false;
+  if (method == 0) return ReportError(s, 4, 3, HeuristicLimitText(s.problem, increments)), false;
   settings->methodState = method;
   return true;
 }

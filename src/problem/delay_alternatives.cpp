@@ -1,10 +1,15 @@
 #include "problem/delay_alternatives.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <string>
 
+#include "base/diagnostics.h"
 #include "base/errors.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
+#include "problem/entered_names.h"
 #include "problem/integer_part.h"
 #include "problem/problem_data.h"
 
@@ -40,14 +45,39 @@ void CopyBaseRow(ProjectWorkspace& w, int from, int m, int to) {
 void EnterPenaltyRow(Session& s) {
   const TokenList& t = s.tokens;
   ProjectWorkspace& w = s.problem.workspace;
-  if (!t.IsNumber(t.firstArgument)) return ReportError(s, 0, 2);
-  const std::int32_t row = IntegerPart(t.Number(t.firstArgument));
-  if (row < 1 || row > kPenaltyRows) return ReportError(s, 3, 5);
+  const std::string takes = "PENA TABL takes the project year after which the delay begins (1 to " +
+                            std::to_string(kPenaltyRows) + ") and up to " +
+                            std::to_string(kPenaltyColumns) + " penalties";
+  const int first = t.firstArgument;
+  if (!t.IsNumber(first)) {
+    return ReportError(s, 0, 2, NthValue(s, first) + ", is not a number; " + takes);
+  }
+  const std::int32_t row = IntegerPart(t.Number(first));
+  if (row < 1 || row > kPenaltyRows) {
+    return ReportError(s, 3, 5, NthValue(s, first) + ", is not a row of the table; " + takes);
+  }
+  if (std::trunc(t.Number(first)) != t.Number(first)) {
+    Warn(s, TypedToken(s, first) + " is read as row " + std::to_string(row));
+  }
   for (int j = 1; j <= kPenaltyColumns; ++j) w.penaltyTable(row, j) = 0.0f;
-  if (t.tokenCount < t.firstArgument + 1) return ReportError(s, 0, 4);
-  for (int i = t.firstArgument + 1, j = 1; i <= t.tokenCount; ++i, ++j) {
-    if (!t.IsNumber(i)) return ReportError(s, 0, 2);
-    if (j > kPenaltyColumns) return ReportError(s, 3, 6);
+  if (t.tokenCount < first + 1) {
+    return ReportError(s, 0, 4,
+                       "row " + std::to_string(row) +
+                           " is given no penalties, and is now all 0 (no "
+                           "delay after project year " +
+                           std::to_string(row) + ")");
+  }
+  for (int i = first + 1, j = 1; i <= t.tokenCount; ++i, ++j) {
+    if (!t.IsNumber(i)) {
+      return ReportError(s, 0, 2,
+                         NthValue(s, i) + ", is not a number; the penalties before it are stored");
+    }
+    if (j > kPenaltyColumns) {
+      return ReportError(s, 3, 6,
+                         "the line has " + std::to_string(t.tokenCount - first) +
+                             " penalties; a row takes " + std::to_string(kPenaltyColumns) +
+                             ": delays of 1, 2 and 3 years and abandonment");
+    }
     w.penaltyTable(row, j) = t.Number(i);
   }
 }
@@ -75,11 +105,20 @@ void GenerateDelayAlternatives(Session& s) {
       // A delay whose span or rows would not fit the year tables is left
       // out rather than offered with its last years cut off; so is one whose
       // last year would lie beyond the 32-bit years.
-      if (j != kAbandonment && (S + j > kMaxYears || N >= kMaxYears)) continue;
+      const Word name = kDelayAlternativeNames[i - 1][j - 1];
       const std::int64_t last = j == kAbandonment ? std::int64_t{F} + i : std::int64_t{L} + j;
-      if (last > INT32_MAX) continue;
+      if ((j != kAbandonment && (S + j > kMaxYears || N >= kMaxYears)) || last > INT32_MAX) {
+        Warn(s, "project " + std::string(pd.directory.projectName(p).trimmed()) + ": the " +
+                    std::to_string(j) + "-year delay after project year " + std::to_string(i) +
+                    " (" + std::string(name.trimmed()) + ", penalty " + AmountShown(penalty) +
+                    ") is left out: the base plan's " + std::to_string(S) +
+                    " years and the delay would pass the " + std::to_string(kMaxYears) +
+                    " years an alternative holds");
+        continue;
+      }
       ++m;
-      pd.directory.alternativeName(p, m) = kDelayAlternativeNames[i - 1][j - 1];
+      pd.directory.alternativeName(p, m) = name;
+      ForgetAlternativeName(s, p, m);
       w.firstYear(m) = F;
       for (int y = 1; y <= kMaxYears; ++y) w.yearRow(m, y) = 0;
 

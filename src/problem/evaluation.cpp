@@ -1,5 +1,7 @@
 #include "problem/evaluation.h"
 
+#include <string>
+
 #include "base/errors.h"
 #include "base/session.h"
 #include "problem/problem_data.h"
@@ -24,10 +26,16 @@ void EvaluateAlternative(Session& s, int a) {
   w.alternativePvRecurrent(a) = 0.0f;
   if (w.rowCount(a) == 0) return;
 
-  if (periods < 1) return ReportError(s, 2, 7);
+  if (periods < 1) {
+    return ReportError(s, 2, 7, "no budget period is defined, so no alternative can be evaluated");
+  }
   const std::int32_t horizonStart = d.periodFirstYear(1);
   const std::int32_t horizonEnd = d.periodLastYear(periods);
-  if (horizonEnd < horizonStart) return ReportError(s, 2, 7);
+  if (horizonEnd < horizonStart) {
+    return ReportError(s, 2, 7,
+                       "the last period ends in " + std::to_string(horizonEnd) +
+                           ", before the first begins in " + std::to_string(horizonStart));
+  }
   const std::int32_t lastYear = w.lastYear(a);
   const std::int32_t endYear = lastYear > horizonEnd ? lastYear : horizonEnd;
 

@@ -3,6 +3,7 @@
 #include "base/layout.h"
 #include "base/output.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
 #include "problem/problem_data.h"
 
 namespace qor {
@@ -16,6 +17,7 @@ void SwitchNpvOption(Session& s) {
   DataEntryState& entry = s.problem.entry;
   ProjectWorkspace& ws = s.problem.workspace;
   if (t.tokenCount >= 2 && !t.IsNumber(2) && t.WordAt(2) == Word("ALL")) {
+    WarnUnread(s, 3, "NPV ALL takes nothing more", 2);
     entry.allProjectsNpvOption = entry.allProjectsNpvOption == 0 ? 1 : 0;
     if (entry.allProjectsNpvOption == 1) {
       ws.npvOption = 1;
@@ -24,6 +26,10 @@ void SwitchNpvOption(Session& s) {
       Write(s, s.reportChannel, kNpvAllOff);
     }
   } else {
+    WarnUnread(s, 2,
+               "NPV switches the option of the project being entered, NPV ALL that of all "
+               "projects",
+               2);
     ws.npvOption = ws.npvOption == 0 ? 1 : 0;
     Write(s, s.reportChannel, ws.npvOption == 1 ? kNpvOn : kNpvOff);
   }

@@ -30,7 +30,11 @@ void ProjectDirectory::ClearEntry(int p) {
   projectName(p) = Word();
   projectType(p) = kTypeNone;
   alternativeCount(p) = 0;
-  for (int a = 1; a <= kMaxAlternatives; ++a) alternativeName(p, a) = Word();
+  projectEntered(p) = EnteredName();
+  for (int a = 1; a <= kMaxAlternatives; ++a) {
+    alternativeName(p, a) = Word();
+    alternativeEntered(p, a) = EnteredName();
+  }
   roadLength(p) = 0.0f;
   predeterminedChoice(p) = 0;
 }

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
+#include "base/diagnostics.h"
 #include "base/table.h"
 #include "base/word.h"
 
@@ -68,6 +70,15 @@ struct ProblemDefinition {
   std::int32_t HorizonYears() const;
 };
 
+// A project or alternative name as it was first typed, whole, and where. The
+// tables hold only a name's first four characters, so a later name that
+// agrees in them selects this entry; the planner is then told which one.
+struct EnteredName {
+  Word word;          // the name it was cut to; another name in the table makes it stale
+  std::string typed;  // empty when the name was not typed (an import, the program's own)
+  SourcePosition at;  // the line it was typed on
+};
+
 struct ProjectDirectory {
   std::int32_t projectCount = 0;
   Table1<Word, kMaxProjects> projectName;
@@ -76,8 +87,11 @@ struct ProjectDirectory {
   Table2<Word, kMaxProjects, kMaxAlternatives> alternativeName;  // (p, a)
   Table1<float, kMaxProjects> roadLength;
   Table1<std::int32_t, kMaxProjects> predeterminedChoice;  // 0 = none
+  // The names as typed, beside the words above (see entered_names.h).
+  Table1<EnteredName, kMaxProjects> projectEntered;
+  Table2<EnteredName, kMaxProjects, kMaxAlternatives> alternativeEntered;  // (p, a)
 
-  // Clears entry p as a project created by PROJ starts.
+  // Clears entry p as a project created by PROJ starts, typed names included.
   void ClearEntry(int p);
 };
 

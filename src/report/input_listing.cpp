@@ -10,6 +10,7 @@
 #include "base/output.h"
 #include "base/paging.h"
 #include "base/session.h"
+#include "problem/entered_names.h"
 #include "problem/problem_data.h"
 #include "problem/project_entry.h"
 #include "problem/project_store.h"
@@ -77,7 +78,9 @@ void ListProjectForAll(Session& s, int p) {
 // resources; false (with the error reported) when the command must end.
 bool ReadyForData(Session& s) {
   if (s.problem.definition.resourceCount == 0) {
-    ReportError(s, 2, 6);
+    ReportError(s, 2, 6,
+                "no resource has limits yet: give " + std::string(s.commandFirstWord[0].trimmed()) +
+                    " first (PRIN INPU SUMM needs none)");
     return false;
   }
   return true;
@@ -88,7 +91,7 @@ void ListWholeProject(Session& s, int p) {
   ListProjectForAll(s, p);
 }
 
-void ListProjectOption(Session& s, int p, const Word& word) {
+void ListProjectOption(Session& s, int p, const Word& word, int i) {
   LoadProject(s, p);
   if (word == kListAll) {
     ListProjectForAll(s, p);
@@ -100,21 +103,24 @@ void ListProjectOption(Session& s, int p, const Word& word) {
   } else {
     const int a = FindAlternative(s, word, p);
     if (a < 1 || a > ListedAlternatives(s, p)) {
-      ReportError(s, 2, 2);
+      ReportError(s, 2, 2, NotAlternativeText(s, p, i));
     } else {
+      WarnOfCutAlternativeName(s, p, a, i);
       ListAnnualData(s, p, a);
     }
   }
 }
 
-constexpr ListingSteps kInputSteps = {&ListAnnualSummary, &ReadyForData, &ListWholeProject,
-                                      &ListProjectOption};
+constexpr ListingSteps kInputSteps = {"PRIN INPU",   "ALL, ALTS, PTAB or SUMM", &ListAnnualSummary,
+                                      &ReadyForData, &ListWholeProject,         &ListProjectOption};
 
 }  // namespace
 
 void ListInput(Session& s) {
   BeginListing(s);
-  if (s.problem.directory.projectCount == 0) return ReportError(s, 2, 4);
+  if (s.problem.directory.projectCount == 0) {
+    return ReportError(s, 2, 4, "no project is entered yet");
+  }
   WalkListingOptions(s, kInputSteps);
 }
 
@@ -122,7 +128,9 @@ void ListAnnualSummary(Session& s) {
   const ProjectDirectory& d = s.problem.directory;
   const ProjectWorkspace& w = s.problem.workspace;
   const int channel = s.reportChannel;
-  if (d.projectCount == 0) return ReportError(s, 2, 4);
+  if (d.projectCount == 0) {
+    return ReportError(s, 2, 4, "no project is entered yet");
+  }
   if (channel == kPrinterChannel) Write(s, channel, kPrinterPreamble);
   Write(s, channel, kSummaryHeading);
   Count(s, 5);

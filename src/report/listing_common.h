@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "base/session.h"
 #include "base/word.h"
@@ -47,6 +48,10 @@ inline int LastOption(const Session& s) {
 
 // What each listing lists at the options of its command line.
 struct ListingSteps {
+  // The command's words and options, for the diagnostics: "PRIN INPU",
+  // "ALL, ALTS, PTAB or SUMM".
+  const char* command;
+  const char* options;
   // SUMM, and the command without options.
   void (*summary)(Session& s);
   // The checks that every option but SUMM needs; false (with the error
@@ -55,9 +60,13 @@ struct ListingSteps {
   // ALL before a project is named: project p, one that has alternatives.
   void (*wholeProject)(Session& s, int p);
   // The option after the name of project p (the workspace project): ALL,
-  // ALTS, PTAB or the name of one of its alternatives.
-  void (*projectOption)(Session& s, int p, const Word& word);
+  // ALTS, PTAB or the name of one of its alternatives, token i of the line.
+  void (*projectOption)(Session& s, int p, const Word& word, int i);
 };
+
+// What error 2.2 of a listing says of token i, no alternative of project p:
+// "X is not an alternative of project R1 (its alternatives: A, B and DONT)".
+std::string NotAlternativeText(const Session& s, int p, int i);
 
 // Starts a listing command: no project is named yet.
 inline void BeginListing(Session& s) {
@@ -67,7 +76,8 @@ inline void BeginListing(Session& s) {
 
 // Walks the options of the command line in order, as BeginListing leaves
 // the session. A number ends the command (error 0.3); a name that is no
-// project with alternatives is reported and the word after it passed over.
+// project with alternatives is reported and the word after it passed over;
+// a project named last, which lists nothing, is warned of.
 void WalkListingOptions(Session& s, const ListingSteps& steps);
 
 }  // namespace qor

@@ -8,9 +8,11 @@
 #include "base/output.h"
 #include "base/paging.h"
 #include "base/session.h"
+#include "problem/entered_names.h"
 #include "problem/evaluation.h"
 #include "problem/problem_data.h"
 #include "problem/problem_definition.h"
+#include "problem/problem_phrases.h"
 #include "problem/project_entry.h"
 #include "problem/project_store.h"
 #include "report/listing_common.h"
@@ -49,19 +51,21 @@ void Count(Session& s, int lines) { s.lineCount += lines; }
 // the error reported) when the command must end.
 bool ReadyForRequirements(Session& s) {
   if (s.problem.directory.projectCount == 0) {
-    ReportError(s, 2, 4);
+    ReportError(s, 2, 4, "no project is entered yet (PRIN PROB SUMM needs none)");
     return false;
   }
   if (s.problem.definition.resourceCount == 0) {
-    ReportError(s, 2, 6);
+    ReportError(s, 2, 6,
+                "no resource has limits yet: give " + std::string(s.commandFirstWord[0].trimmed()) +
+                    " first (PRIN PROB SUMM needs none)");
     return false;
   }
   if (s.problem.definition.periodCount == 0) {
-    ReportError(s, 2, 5);
+    ReportError(s, 2, 5, "no budget period is defined yet: give TIME PERI first");
     return false;
   }
   if (PeriodsInvalid(s) != 0) {
-    ReportError(s, 2, 7);
+    ReportError(s, 2, 7, PeriodsFaultText(s.problem));
     return false;
   }
   return true;
@@ -72,10 +76,12 @@ void ListEveryAlternative(Session& s, int p) {
   for (int a = 1; a <= ListedAlternatives(s, p); ++a) ListAlternativeRequirements(s, p, a);
 }
 
-void ListProjectOption(Session& s, int p, const Word& word) {
+void ListProjectOption(Session& s, int p, const Word& word, int i) {
   if (word == kListAll || word == kListAlternatives) return ListEveryAlternative(s, p);
   const int a = FindAlternative(s, word, p);
-  if (a < 1 || a > ListedAlternatives(s, p)) return ReportError(s, 2, 2);
+  if (a < 1 || a > ListedAlternatives(s, p))
+    return ReportError(s, 2, 2, NotAlternativeText(s, p, i));
+  WarnOfCutAlternativeName(s, p, a, i);
   LoadProject(s, p);
   ListAlternativeRequirements(s, p, a);
 }
@@ -114,7 +120,8 @@ void ListProjects(Session& s) {
   Count(s, 1);
 }
 
-constexpr ListingSteps kProblemSteps = {&ListProblemSummary, &ReadyForRequirements,
+constexpr ListingSteps kProblemSteps = {"PRIN PROB",           "ALL, ALTS or SUMM",
+                                        &ListProblemSummary,   &ReadyForRequirements,
                                         &ListEveryAlternative, &ListProjectOption};
 
 // A row per resource and budget period with value(r, k) in its last field;

@@ -17,6 +17,7 @@
 #include "base/layout.h"
 #include "base/output.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
 #include "problem/problem_data.h"
 #include "problem/project_store.h"
 #include "report/report_common.h"
@@ -498,8 +499,16 @@ void WriteProblem(Session& s) {
   const TokenList& t = s.tokens;
   // A line that begins with a number continues no file; an argument would
   // be a file name cut and upper-cased by the reader.
-  if (t.firstArgument == 1) return ReportError(s, 0, 1);
-  if (!t.NoArgument()) return ReportError(s, 0, 4);
+  if (t.firstArgument == 1) {
+    return ReportError(
+        s, 0, 1, "the line begins with a number and would continue WRIT PROB, which takes none");
+  }
+  if (!t.NoArgument()) {
+    return ReportError(s, 0, 4,
+                       "WRIT PROB takes nothing after its words; the file name is asked for on the "
+                       "next line, not " +
+                           TypedToken(s, t.firstArgument));
+  }
   ReportDestination destination(s);
   if (!destination.AskAndOpen(kExportChannel, kPrompt, kFileNameLength)) return;
   const std::string name = s.channels.Name(kExportChannel);

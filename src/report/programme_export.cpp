@@ -5,6 +5,7 @@
 #include "base/layout.h"
 #include "base/output.h"
 #include "base/session.h"
+#include "base/token_phrases.h"
 #include "problem/problem_data.h"
 #include "report/report_common.h"
 
@@ -22,7 +23,11 @@ bool ProgrammeToWrite(Session& s) {
   static const Layout kNoProgramme(
       R"t((/,' Error: No optimisation has been run; run OPTI first. Nothing was written.'))t");
   if (s.tokens.tokenCount >= 2) {
-    ReportError(s, 0, 4);
+    ReportError(s, 0, 4,
+                TypedToken(s, 1) +
+                    " takes nothing after it; the file name is asked for on the "
+                    "next line, not " +
+                    TypedToken(s, 2));
     return false;
   }
   if (s.problem.solution.lastMethodIndex == kNoMethodYet) {
