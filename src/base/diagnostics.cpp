@@ -28,6 +28,9 @@ void Warn(Session& s, std::string_view what) { WarnAt(s, s.position, what); }
 
 void WarnAt(Session& s, const SourcePosition& at, std::string_view what) {
   s.warningCount += 1;
+  // What the screen shows so far comes first, so that at a terminal the
+  // warning stands after the line it is about.
+  s.channels.FlushOutput();
   s.channels.env().WriteError("qor32: " + PositionText(at) + ": warning: " + std::string(what) +
                               "\n");
 }
