@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/diagnostics.h"
 #include "base/output.h"
 #include "base/session.h"
 #include "problem/problem_data.h"
@@ -90,6 +91,10 @@ void ReportWriteFailed(Session& s, std::string_view name) {
   Write(s, kTerminal, kWriteFailed, {name});
 }
 
+void NoteFileWritten(Session& s, std::string_view name) {
+  Note(s, "wrote " + std::string(name));
+}
+
 ReportDestination::ReportDestination(Session& s)
     : s_(s), savedReportChannel_(s.reportChannel) {}
 
@@ -117,10 +122,10 @@ bool ReportDestination::OpenFile(int channel, std::string_view name) {
   return true;
 }
 
-bool ReportDestination::AskAndOpen(int channel, const Layout& prompt, std::size_t length) {
+bool ReportDestination::AskAndOpen(int channel, const Layout& prompt) {
   Write(s_, kTerminal, prompt);
-  const std::optional<std::string> answer = ReadAnswer(s_, length);
-  return OpenFile(channel, answer ? TrimTrailingBlanks(*answer) : std::string());
+  const std::optional<std::string> answer = ReadFileName(s_);
+  return OpenFile(channel, answer ? *answer : std::string());
 }
 
 bool ReportDestination::UseOpenChannel(int channel) {
