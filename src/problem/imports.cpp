@@ -705,8 +705,8 @@ void Import(Session& s, std::string_view defaultName,
   if (fault) {
     const std::int32_t kept = s.problem.directory.projectCount;
     const std::string keptText =
-        kept > 0 ? "; the " + std::to_string(kept) + " project" + (kept == 1 ? "" : "s") +
-                       " in memory are kept"
+        kept > 0 ? "; the " + std::to_string(kept) +
+                       (kept == 1 ? " project in memory is kept" : " projects in memory are kept")
                  : "; nothing was changed";
     const SourcePosition commandLine = s.position;
     s.position = SourcePosition{fileName, fault->line};
