@@ -422,12 +422,18 @@ bool ReadCount(ImportRun& r, const Layout& layout, const Field& field, std::int6
   return true;
 }
 
-// Says that the network file ended before the blocks its header announced.
-void WarnOfEarlyEnd(ImportRun& r, std::int64_t block, std::int64_t projects) {
+// Says that the network file ended before the blocks its header announced
+// were read: before block `block` starts, or inside it.
+void WarnOfEarlyEnd(ImportRun& r, std::int64_t block, std::int64_t projects, bool inside) {
   if (r.badCountLine != 0) return;  // said where the reading ended
   r.EndSkipRun();
-  r.Warn("the file ends inside project block " + std::to_string(block) + " of the " +
-         std::to_string(projects) + " that line 1 announces; what was read of it is kept");
+  if (inside) {
+    r.Warn("the file ends inside project block " + std::to_string(block) + " of the " +
+           std::to_string(projects) + " that line 1 announces; what was read of it is kept");
+  } else {
+    r.Warn("the file ends after " + std::to_string(block - 1) + " of the " +
+           std::to_string(projects) + " project blocks that line 1 announces");
+  }
 }
 
 // The network file: two header lines of counts, then the blocks they
@@ -448,7 +454,7 @@ void ReadNetworkRecords(ImportRun& r) {
   if (!ReadCount(r, kYearCount, kYearCountField, &years)) return;
   std::string_view record;
   for (std::int64_t p = 1; p <= projects; ++p) {
-    if (!r.Next(&record)) return WarnOfEarlyEnd(r, p, projects);
+    if (!r.Next(&record)) return WarnOfEarlyEnd(r, p, projects, false);
     const bool skipProject = r.c >= kMaxProjects;
     Word name;
     kProjectName.Read(record, {Target(&name)});
@@ -459,7 +465,7 @@ void ReadNetworkRecords(ImportRun& r) {
       StartProject(r, name);
     }
 
-    if (!r.Next(&record)) return WarnOfEarlyEnd(r, p, projects);
+    if (!r.Next(&record)) return WarnOfEarlyEnd(r, p, projects, true);
     float length = 0.0f;
     if (skipProject) {
       r.Skip(kInsideSkipped);
@@ -480,7 +486,7 @@ void ReadNetworkRecords(ImportRun& r) {
 
     std::int64_t alternatives = 0;
     if (!ReadCount(r, kAlternativeCount, kAlternativeCountField, &alternatives, skipProject)) {
-      return WarnOfEarlyEnd(r, p, projects);
+      return WarnOfEarlyEnd(r, p, projects, true);
     }
     if (skipProject) {
       r.Skip(kInsideSkipped);
@@ -489,7 +495,7 @@ void ReadNetworkRecords(ImportRun& r) {
     }
 
     for (std::int64_t a = 1; a <= alternatives; ++a) {
-      if (!r.Next(&record)) return WarnOfEarlyEnd(r, p, projects);
+      if (!r.Next(&record)) return WarnOfEarlyEnd(r, p, projects, true);
       bool skipAlternative = skipProject;
       if (skipProject) {
         r.Skip(kInsideSkipped);
@@ -504,7 +510,7 @@ void ReadNetworkRecords(ImportRun& r) {
         }
       }
       for (std::int64_t y = 1; y <= years; ++y) {
-        if (!r.Next(&record)) return WarnOfEarlyEnd(r, p, projects);
+        if (!r.Next(&record)) return WarnOfEarlyEnd(r, p, projects, true);
         if (skipAlternative) {
           r.Skip(kInsideSkipped);
           continue;

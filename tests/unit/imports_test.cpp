@@ -480,6 +480,10 @@ std::string NetWarnings() {
   return NetHeader(1, 1) + "PROJECT P\nLENGTH:\nALTERNATIVES\n" + NetProject("Q", 1, 1);
 }
 std::string NetShort() { return NetHeader(2, 1) + NetProject("P", 1, 1) + NetAlternative("A"); }
+std::string NetOneBlockOfTwo() {
+  return NetHeader(2, 1) + NetProject("P", 1, 1) + NetAlternative("A") +
+         NetYear(1, 1, 1, 1, 1, 1, 1);
+}
 
 const ImportWarningCase kImportWarnings[] = {
     {"results file", false, RxlWarnings,
@@ -503,6 +507,9 @@ const ImportWarningCase kImportWarnings[] = {
     {"network file cut short", true, NetShort,
      {"PMS_IN.NET:6: warning: the file ends inside project block 1 of the 2 that line 1 "
       "announces; what was read of it is kept\n"}},
+    {"network file of fewer blocks than announced", true, NetOneBlockOfTwo,
+     {"PMS_IN.NET:7: warning: the file ends after 1 of the 2 project blocks that line 1 "
+      "announces\n"}},
 };
 
 TEST(Imports, EverySkipAndEveryFieldReadAsZeroIsWarned) {
