@@ -395,7 +395,7 @@ options_touch_nothing)
   problem > PMS_IN.TXT
   echo "kept" > PMS_OUT.TXT
   echo "kept" > PMS_OUT.CSV
-  : > PMS_IN.QOR
+  echo " R      P1" > PMS_IN.QOR
   before=$(ls -lA --time-style=full-iso | md5sum)
   for option in --help -h --version -V; do
     "$program" "$option" > ../o.out 2> ../o.err < /dev/null

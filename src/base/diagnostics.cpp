@@ -24,6 +24,10 @@ std::string PositionText(const SourcePosition& at) {
   return text;
 }
 
+std::string WhereText(const SourcePosition& at) {
+  return at.line > 0 ? PositionText(at) + ": " : std::string();
+}
+
 void Warn(Session& s, std::string_view what) { WarnAt(s, s.position, what); }
 
 void WarnAt(Session& s, const SourcePosition& at, std::string_view what) {
@@ -36,6 +40,10 @@ void WarnAt(Session& s, const SourcePosition& at, std::string_view what) {
 }
 
 void ReportFatal(Session& s, std::string_view text) {
+  s.channels.env().WriteError("qor32: " + std::string(text) + "\n");
+}
+
+void Note(Session& s, std::string_view text) {
   s.channels.env().WriteError("qor32: " + std::string(text) + "\n");
 }
 

@@ -32,6 +32,9 @@ SourcePosition PositionOf(const Session& s, int channel);
 
 // "SOURCE:LINE" as diagnostics show it.
 std::string PositionText(const SourcePosition& at);
+// "SOURCE:LINE: " before a note about a line, or nothing when no line has
+// been read (a batch run's start).
+std::string WhereText(const SourcePosition& at);
 
 // One warning about the line being worked on (s.position).
 void Warn(Session& s, std::string_view what);
@@ -40,6 +43,11 @@ void WarnAt(Session& s, const SourcePosition& at, std::string_view what);
 // A message that ends the run, or a command, for a reason outside the
 // input (a scratch file, the folder's lock): "qor32: TEXT" on standard error.
 void ReportFatal(Session& s, std::string_view text);
+
+// A note for the person at the terminal that is neither a warning nor an
+// error, such as which file a command wrote: "qor32: TEXT" on standard
+// error.
+void Note(Session& s, std::string_view text);
 
 // Text quoted as diagnostics quote a typed word or line: the bytes as they
 // are, trailing blanks removed, control bytes shown as \xNN.

@@ -23,10 +23,25 @@ std::optional<std::string> ReadAnswer(Session& s, std::size_t length) {
   return answer;
 }
 
+std::optional<std::string> ReadFileName(Session& s) {
+  std::string line;
+  if (!s.channels.ReadLine(kDefaultConsole, &line)) return std::nullopt;
+  std::size_t n = line.size();
+  while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
+  line.resize(n);
+  return line;
+}
+
 std::string TrimTrailingBlanks(std::string_view text) {
   std::size_t n = text.size();
   while (n > 0 && text[n - 1] == ' ') --n;
   return std::string(text.substr(0, n));
+}
+
+std::string PaddedName(std::string_view name, std::size_t width) {
+  std::string shown(name);
+  if (shown.size() < width) shown.resize(width, ' ');
+  return shown;
 }
 
 }  // namespace qor

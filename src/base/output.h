@@ -30,7 +30,18 @@ bool WriteFreeForm(Session& s, int channel, std::string_view text);
 // blanks. nullopt when standard input has ended.
 std::optional<std::string> ReadAnswer(Session& s, std::size_t length);
 
+// Reads the answer to a question for a file name from the default console
+// input: the whole line as typed (up to File::kMaxLineBytes), its trailing
+// blanks and tabs removed. A name is never cut to the width of a field.
+// nullopt when standard input has ended.
+std::optional<std::string> ReadFileName(Session& s);
+
 // A name read by ReadAnswer without its trailing blanks.
 std::string TrimTrailingBlanks(std::string_view text);
+
+// A name for a message whose template once showed it in a field of width
+// characters: blank-completed to that width, and whole when it is longer,
+// so that a short name shows as before and a long one is not cut.
+std::string PaddedName(std::string_view name, std::size_t width);
 
 }  // namespace qor

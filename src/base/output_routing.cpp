@@ -16,19 +16,20 @@ namespace qor {
 
 namespace {
 
-constexpr std::size_t kDiskNameLength = 30;
-constexpr std::size_t kSaveNameLength = 35;
+// The messages once showed the names in fields of 30 characters: a shorter
+// name is still blank-completed to that width, a longer one shown whole.
+constexpr std::size_t kNameField = 30;
 
 const Layout kToTerminal(R"t((/,' Output will be sent to your terminal'))t");
 const Layout kToPrinter(R"t((/,' Output will be sent to the printer'))t");
 const Layout kAskDiskName(R"t((/,' Enter name of file to send output to => ',\\))t");
-const Layout kToDisk(R"t((/,' Output will be sent to disk file ',A30,/))t");
+const Layout kToDisk(R"t((/,' Output will be sent to disk file ',A,/))t");
 const Layout kDiskRefused(
     R"t((/,' *** Error: File ',A,' ',A,' ***',/,' *** Output will still be sent where it was ***',/))t");
 
 const Layout kAskSaveName(R"t((/,' Enter file to save screen outputs => ',\\))t");
-const Layout kSaving(R"t((/,' Saving screen outputs in file ',A30))t");
-const Layout kStoppedSaving(R"t((/,' Stopped saving screen outputs in file ',A30))t");
+const Layout kSaving(R"t((/,' Saving screen outputs in file ',A))t");
+const Layout kStoppedSaving(R"t((/,' Stopped saving screen outputs in file ',A))t");
 const Layout kSaveRefused(
     R"t((/,' *** Error: File ',A,' ',A,' ***',/,' *** Screen outputs are not being saved ***',/))t");
 
@@ -99,19 +100,17 @@ void SendOutput(Session& s) {
       return;
     }
     Write(s, kDefaultConsole, kAskDiskName);
-    const std::optional<std::string> answer = ReadAnswer(s, kDiskNameLength);
+    const std::optional<std::string> name = ReadFileName(s);
     // No name (an empty answer, or no answer at all) changes nothing.
-    if (!answer) return;
-    const std::string name = TrimTrailingBlanks(*answer);
-    if (name.empty()) return;
-    const std::string refused = OpenNewFile(s, kDiskOutputChannel, name);
+    if (!name || name->empty()) return;
+    const std::string refused = OpenNewFile(s, kDiskOutputChannel, *name);
     if (!refused.empty()) {
-      Write(s, kTerminal, kDiskRefused, {name, refused});
+      Write(s, kTerminal, kDiskRefused, {*name, refused});
       return;
     }
-    s.diskFileName = *answer;
+    s.diskFileName = *name;
     s.reportChannel = kDiskOutputChannel;
-    Write(s, kTerminal, kToDisk, {s.diskFileName});
+    Write(s, kTerminal, kToDisk, {PaddedName(s.diskFileName, kNameField)});
     return;
   }
   ReportError(s, 0, 4, "SEND OUTP takes " + outputs + (passed.empty() ? "" : "; not " + passed));
@@ -121,25 +120,23 @@ void SwitchSaveTranscript(Session& s) {
   if (s.saveOn) {
     WarnUnread(s, 2, "SAVE switches the saving of screen outputs off, and takes nothing more", 2);
     // A batch run's transcript was never named: the name shows blank.
-    Write(s, s.reportChannel, kStoppedSaving, {s.saveFileName});
+    Write(s, s.reportChannel, kStoppedSaving, {PaddedName(s.saveFileName, kNameField)});
     s.channels.Close(kSaveChannel, true);
     s.saveOn = false;
     return;
   }
   WarnUnread(s, 2, "SAVE asks for the file name on the next line", 2);
   Write(s, kDefaultConsole, kAskSaveName);
-  const std::optional<std::string> answer = ReadAnswer(s, kSaveNameLength);
-  if (!answer) return;
-  const std::string name = TrimTrailingBlanks(*answer);
-  if (name.empty()) return;
-  const std::string refused = OpenNewFile(s, kSaveChannel, name);
+  const std::optional<std::string> name = ReadFileName(s);
+  if (!name || name->empty()) return;
+  const std::string refused = OpenNewFile(s, kSaveChannel, *name);
   if (!refused.empty()) {
-    Write(s, kTerminal, kSaveRefused, {name, refused});
+    Write(s, kTerminal, kSaveRefused, {*name, refused});
     return;
   }
-  s.saveFileName = *answer;
+  s.saveFileName = *name;
   s.saveOn = true;
-  Write(s, s.reportChannel, kSaving, {s.saveFileName});
+  Write(s, s.reportChannel, kSaving, {PaddedName(s.saveFileName, kNameField)});
 }
 
 void SwitchCommandLog(Session& s) {

@@ -62,13 +62,17 @@ struct Session {
   std::int32_t warningCount = 0;
 
   // Output routing.
-  std::string saveFileName;     // 35 characters, blank until the first SAVE
-  std::string diskFileName;     // 30 characters
-  std::string commandFileName;  // 40 characters
+  // The names as given, whole (no field width cuts them).
+  std::string saveFileName;     // empty until the first SAVE
+  std::string diskFileName;
+  std::string commandFileName;
   bool commandLogIsComDat = false;  // the log moved to "COM.DAT" (SHOW COMM)
 
-  // Command reader.
+  // Command reader. rawLine is the line as read, whole, in the case it was
+  // typed (tabs read as blanks): the file name that some commands take from
+  // the rest of their line comes from it (base/file_name_on_line.h).
   InputLine line;
+  std::string rawLine;
   TokenList tokens;
   CommandState command;
   // The first words of the command table as they stand: those of the

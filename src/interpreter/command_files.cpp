@@ -20,7 +20,9 @@ namespace qor {
 
 namespace {
 
-constexpr std::size_t kCommandFileNameLength = 40;
+// "Reading file:" once showed the name in a field of 30 characters: a
+// shorter name is still blank-completed to that width.
+constexpr std::size_t kNameField = 30;
 constexpr int kHelpPageLines = 22;
 constexpr int kHelpWords = 18;  // columns 1 to 72 of a help line
 constexpr int kLogWords = 20;   // columns 1 to 80 of a logged line
@@ -32,7 +34,7 @@ const char kLogName[] = "COM.DAT";
 
 const Layout kAskFileName(R"t((/,' Enter filename => ',\\))t");
 const Layout kFileNotFound(R"t((' *** Error: File not found *** ',/))t");
-const Layout kReadingFile(R"t((/,' Reading file: ',A30,/))t");
+const Layout kReadingFile(R"t((/,' Reading file: ',A,/))t");
 const Layout kEndReading(R"t((/,' End reading file.',I4,' errors found.',/))t");
 
 const Layout kOptionsNotFound(R"t((/,' *** Error: File QORSTD.TXT not found ***',/))t");
@@ -49,15 +51,27 @@ const Layout kLogWrite(R"t((' ',20A4))t");
 
 // Connects a channel to an existing file for reading. A name that cannot be
 // opened (missing, a directory, unreadable) leaves the channel as it was: a
-// command file being read goes on being read.
-bool OpenOldFile(Session& s, int channel, const std::string& name) {
+// command file being read goes on being read. *why, when given, says why
+// the file could not be opened.
+bool OpenOldFile(Session& s, int channel, const std::string& name, std::string* why = nullptr) {
   Env& env = s.channels.env();
-  if (name.empty() || env.IsDirectory(name)) return false;
-  std::unique_ptr<File> probe = env.Open(name, OpenStatus::kOld, nullptr);
-  if (!probe) return false;
+  std::string reason;
+  if (name.empty() || env.IsDirectory(name)) {
+    if (why) *why = name.empty() ? "no file name" : "is a directory";
+    return false;
+  }
+  std::unique_ptr<File> probe = env.Open(name, OpenStatus::kOld, &reason);
+  if (!probe) {
+    if (why) *why = reason;
+    return false;
+  }
   probe->Close();
   probe.reset();
-  return s.channels.Open(channel, name, OpenStatus::kOld);
+  if (!s.channels.Open(channel, name, OpenStatus::kOld, &reason)) {
+    if (why) *why = reason;
+    return false;
+  }
+  return true;
 }
 
 // Reads the next line of a channel as words through a template; false at
@@ -91,17 +105,18 @@ void WarnOfInputLeft(Session& s, std::string_view name) {
 void ReadCommandFile(Session& s) {
   WarnUnread(s, s.tokens.firstArgument, "READ INPU asks for the file name on the next line");
   Write(s, kDefaultConsole, kAskFileName);
-  const std::optional<std::string> answer = ReadAnswer(s, kCommandFileNameLength);
-  if (!answer) return;
-  const std::string name = TrimTrailingBlanks(*answer);
-  if (name.empty()) return;
-  if (!OpenOldFile(s, kCommandFileChannel, name)) {
+  const std::optional<std::string> name = ReadFileName(s);
+  if (!name || name->empty()) return;
+  std::string why;
+  if (!OpenOldFile(s, kCommandFileChannel, *name, &why)) {
     Write(s, kTerminal, kFileNotFound);
+    Note(s, WhereText(s.position) + "cannot read the command file " + Quoted(*name) +
+                       ": " + why);
     return;
   }
-  WarnOfInputLeft(s, name);
-  s.commandFileName = *answer;
-  Write(s, kTerminal, kReadingFile, {s.commandFileName});
+  WarnOfInputLeft(s, *name);
+  s.commandFileName = *name;
+  Write(s, kTerminal, kReadingFile, {PaddedName(s.commandFileName, kNameField)});
   s.errorCount = 0;
   s.inputChannel = kCommandFileChannel;
 }

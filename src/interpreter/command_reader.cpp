@@ -7,6 +7,7 @@
 
 #include "base/diagnostics.h"
 #include "base/errors.h"
+#include "base/file_name_on_line.h"
 #include "base/output.h"
 #include "base/session.h"
 #include "interpreter/command_table.h"
@@ -76,7 +77,10 @@ void WarnOfComma(Session& s, std::string_view text, float value) {
 // Splits columns 1..72 into tokens. False when a numeric token cannot be
 // converted (its text in *invalid); the line is then rejected as a whole.
 bool Tokenise(Session& s, std::string_view* invalid) {
-  const std::string_view area = s.line.Columns(1, kCommandColumns);
+  // The file name that some commands take from the rest of their line is
+  // not split into tokens.
+  const int nameColumn = FileNameColumn(s);
+  const std::string_view area = s.line.Columns(1, nameColumn > 0 ? nameColumn - 1 : kCommandColumns);
   TokenList& t = s.tokens;
   t.tokenCount = 0;
   std::size_t scan = 0;
@@ -242,13 +246,15 @@ void ReadCommand(Session& s) {
         break;
       }
       SetLine(s, raw);
+      s.rawLine = raw;
+      std::replace(s.rawLine.begin(), s.rawLine.end(), '\t', ' ');
       s.position = PositionOf(s, s.inputChannel);
       if (s.echoOn == 1 && s.inputChannel == kKeyboard) {
         const auto words = LineWords(s);
         Write(s, kTerminal, LineLayout(), words);
       }
       if (s.line.lineBuffer[0] != '*') {
-        WarnOfCutColumns(s, raw);
+        if (!FileNameRunsOn(s)) WarnOfCutColumns(s, raw);
         break;
       }
       LogLine(s);

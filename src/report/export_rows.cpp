@@ -95,7 +95,7 @@ void ExportRows::PutStatus(StatusStyle style, const MethodStatus& status) {
 
 bool OpenExportFile(Session& s, ReportDestination& destination, const Layout& prompt) {
   if (s.batchMode == 1) return destination.UseOpenChannel(kBatchExportChannel);
-  return destination.AskAndOpen(kExportChannel, prompt, kExportNameLength);
+  return destination.AskAndOpen(kExportChannel, prompt);
 }
 
 void WriteExport(Session& s, ReportDestination& destination, const Word& methodWord,
@@ -103,7 +103,11 @@ void WriteExport(Session& s, ReportDestination& destination, const Word& methodW
   static const Layout kExporting(R"t((/,' ','Exporting data ....',/))t");
   Write(s, kTerminal, kExporting);
   WriteRows(s, methodWord, rows);
-  destination.Finish();
+  // The batch run's PMS_OUT.CSV collects the exports of the whole run; a
+  // file named for this export is said once it is whole.
+  const bool ownsFile = destination.ownsFile();
+  const std::string name = s.channels.Name(destination.channel());
+  if (destination.Finish() && ownsFile) NoteFileWritten(s, name);
 }
 
 }  // namespace qor

@@ -26,9 +26,6 @@ struct Session;
 // their fixed-width fields, leading blanks included.
 inline constexpr Overflow kExportCell = Overflow::kWiden;
 
-// The length of a file name typed at an export's prompt.
-inline constexpr std::size_t kExportNameLength = 35;
-
 // A selected project in the project table.
 struct ExportProjectRow {
   const Word& project;

@@ -14,6 +14,7 @@
 #include "base/channels.h"
 #include "base/command_line.h"
 #include "base/errors.h"
+#include "base/file_name_on_line.h"
 #include "base/layout.h"
 #include "base/output.h"
 #include "base/session.h"
@@ -26,7 +27,6 @@ namespace qor {
 
 namespace {
 
-constexpr std::size_t kFileNameLength = 40;
 constexpr std::size_t kFieldWidth = 30;  // the reader converts tokens as F30.0
 constexpr char kDelimiters[] = {' ', '-', '%'};
 
@@ -497,20 +497,18 @@ void WriteProblem(Session& s) {
   static const Layout kLine(R"t((A))t");
   static const Layout kWritten(R"t((/,' Problem written to file ',A))t");
   const TokenList& t = s.tokens;
-  // A line that begins with a number continues no file; an argument would
-  // be a file name cut and upper-cased by the reader.
+  // A line that begins with a number continues no file.
   if (t.firstArgument == 1) {
     return ReportError(
         s, 0, 1, "the line begins with a number and would continue WRIT PROB, which takes none");
   }
-  if (!t.NoArgument()) {
-    return ReportError(s, 0, 4,
-                       "WRIT PROB takes nothing after its words; the file name is asked for on the "
-                       "next line, not " +
-                           TypedToken(s, t.firstArgument));
-  }
+  // The rest of the line, when there is one, is the file's name.
+  const std::string named = FileNameOnLine(s);
   ReportDestination destination(s);
-  if (!destination.AskAndOpen(kExportChannel, kPrompt, kFileNameLength)) return;
+  if (named.empty() ? !destination.AskAndOpen(kExportChannel, kPrompt)
+                    : !destination.OpenFile(kExportChannel, named)) {
+    return;
+  }
   const std::string name = s.channels.Name(kExportChannel);
   for (const std::string& line : ProblemCommandLines(s)) {
     Write(s, destination.channel(), kLine, {line});

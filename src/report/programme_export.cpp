@@ -1,11 +1,10 @@
 #include "report/programme_export.h"
 
 #include "base/command_line.h"
-#include "base/errors.h"
+#include "base/file_name_on_line.h"
 #include "base/layout.h"
 #include "base/output.h"
 #include "base/session.h"
-#include "base/token_phrases.h"
 #include "problem/problem_data.h"
 #include "report/report_common.h"
 
@@ -22,14 +21,6 @@ constexpr std::int32_t kNoMethodYet = 1;
 bool ProgrammeToWrite(Session& s) {
   static const Layout kNoProgramme(
       R"t((/,' Error: No optimisation has been run; run OPTI first. Nothing was written.'))t");
-  if (s.tokens.tokenCount >= 2) {
-    ReportError(s, 0, 4,
-                TypedToken(s, 1) +
-                    " takes nothing after it; the file name is asked for on the "
-                    "next line, not " +
-                    TypedToken(s, 2));
-    return false;
-  }
   if (s.problem.solution.lastMethodIndex == kNoMethodYet) {
     Write(s, kTerminal, kNoProgramme);
     return false;
@@ -39,9 +30,11 @@ bool ProgrammeToWrite(Session& s) {
 
 std::optional<std::string> AskProgrammeFileName(Session& s) {
   static const Layout kPrompt(R"t((/,' Enter filename => ',\\))t");
-  Write(s, kTerminal, kPrompt);
-  const std::optional<std::string> answer = ReadAnswer(s, kProgrammeFileNameLength);
-  const std::string name = answer ? TrimTrailingBlanks(*answer) : std::string();
+  std::string name = FileNameOnLine(s);
+  if (name.empty()) {
+    Write(s, kTerminal, kPrompt);
+    name = ReadFileName(s).value_or(std::string());
+  }
   if (name.empty()) {
     ReportNoFileName(s);
     return std::nullopt;

@@ -1,7 +1,9 @@
-// The start that TIDY and HTML share: neither takes an option, both write
-// the programme of an optimisation, and both ask for a file name as SAVE and
-// EXPO do, reading the answer as typed from standard input (also while a
-// command file or a batch run supplies the commands).
+// The start that TIDY and HTML share: both write the programme of an
+// optimisation, into the file named on their command line (the rest of the
+// line, whole: base/file_name_on_line.h) or, without one, into the file
+// they ask for as SAVE and EXPO do, reading the answer as typed from
+// standard input (also while a command file or a batch run supplies the
+// commands).
 #pragma once
 
 #include <cstddef>
@@ -13,15 +15,13 @@ namespace qor {
 
 struct Session;
 
-inline constexpr std::size_t kProgrammeFileNameLength = 35;
-
-// False, after error 0.4 for a word or number after the command or a message
-// when no optimisation has been run yet, when there is nothing to write.
+// False, after a message, when no optimisation has been run yet and there
+// is nothing to write.
 bool ProgrammeToWrite(Session& s);
 
-// Writes " Enter filename => " to the terminal and reads the name (35
-// characters, trailing blanks dropped). nullopt, after the message, when no
-// name is given or the input has ended.
+// The name on the command line; without one, writes " Enter filename => "
+// to the terminal and reads the name (whole, trailing blanks dropped).
+// nullopt, after the message, when no name is given or the input has ended.
 std::optional<std::string> AskProgrammeFileName(Session& s);
 
 // The terminal line that names a file once it is whole.

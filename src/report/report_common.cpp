@@ -101,6 +101,10 @@ void ReportLeftAsItWas(Session& s, std::string_view name) {
 
 }  // namespace
 
+void NoteFileWritten(Session& s, std::string_view name) {
+  Note(s, "wrote " + std::string(name));
+}
+
 ReportDestination::ReportDestination(Session& s)
     : s_(s), savedReportChannel_(s.reportChannel) {}
 
@@ -128,10 +132,10 @@ bool ReportDestination::OpenFile(int channel, std::string_view name) {
   return true;
 }
 
-bool ReportDestination::AskAndOpen(int channel, const Layout& prompt, std::size_t length) {
+bool ReportDestination::AskAndOpen(int channel, const Layout& prompt) {
   Write(s_, kTerminal, prompt);
-  const std::optional<std::string> answer = ReadAnswer(s_, length);
-  return OpenFile(channel, answer ? TrimTrailingBlanks(*answer) : std::string());
+  const std::optional<std::string> answer = ReadFileName(s_);
+  return OpenFile(channel, answer ? *answer : std::string());
 }
 
 bool ReportDestination::UseOpenChannel(int channel) {

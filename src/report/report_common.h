@@ -61,6 +61,10 @@ float YearlyValue(const ProjectWorkspace& w, int a, YearlyBlock block,
 void ReportNoFileName(Session& s);
 void ReportCannotOpen(Session& s, std::string_view name, std::string_view reason);
 void ReportWriteFailed(Session& s, std::string_view name);
+// For the writers whose messages on the terminal do not name the file they
+// wrote: "qor32: wrote NAME" on standard error, so that standard output
+// stays as it was.
+void NoteFileWritten(Session& s, std::string_view name);
 
 // A file that a report or an export writes into. While it lives, the report
 // channel is the file's channel; the destructor puts the report channel back
@@ -77,13 +81,16 @@ class ReportDestination {
   // empty name or a failed
   // open is reported on the terminal and returns false; nothing is changed.
   bool OpenFile(int channel, std::string_view name);
-  // Writes the prompt on the terminal, reads a name of length characters and
+  // Writes the prompt on the terminal, reads the name (whole, as typed) and
   // opens it as OpenFile() does. The end of the input counts as no name.
-  bool AskAndOpen(int channel, const Layout& prompt, std::size_t length);
+  bool AskAndOpen(int channel, const Layout& prompt);
   // Writes into a channel that is already open (the batch CSV file).
   bool UseOpenChannel(int channel);
 
   int channel() const { return channel_; }
+  // True while the file was opened here (not a channel already open) and
+  // has not been finished.
+  bool ownsFile() const { return opened_; }
   // Pushes the written bytes to the file and, for a file opened here, gives
   // it its name; a failure is reported and returns false. A file abandoned
   // without Finish() leaves the old one as it was.

@@ -10,8 +10,6 @@ namespace qor {
 
 namespace {
 
-constexpr std::size_t kReportFileNameLength = 40;
-
 // Deletes the temporary printout however the command ends.
 class TemporaryFile {
  public:
@@ -48,9 +46,10 @@ std::optional<std::string> FindPrintSpooler(Env& env, std::string_view searchPat
 void ReportToFile(Session& s, const Word& methodWord) {
   static const Layout kPrompt(R"t((/,' Enter filename (.TXT) => ',\\))t");
   ReportDestination destination(s);
-  if (!destination.AskAndOpen(kReportFileChannel, kPrompt, kReportFileNameLength)) return;
+  if (!destination.AskAndOpen(kReportFileChannel, kPrompt)) return;
   WriteSolutionReport(s, methodWord, ReportEnd::kPlain);
-  destination.Finish();
+  const std::string name = s.channels.Name(kReportFileChannel);
+  if (destination.Finish()) NoteFileWritten(s, name);
 }
 
 void ReportToPrinter(Session& s, const Word& methodWord) {

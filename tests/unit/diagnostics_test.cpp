@@ -237,7 +237,8 @@ const std::vector<DiagnosticCase>& Cases() {
         "qor32: <stdin>:3: warning: DISTRICT is read as DIST: PMS names its export by the first "
         "four characters of its word, DIST.CSV",
         "qor32: <stdin>:3: warning: the rest of the line is not read, from the 2nd value, 7: PMS "
-        "takes one word"},
+        "takes one word",
+        "qor32: wrote DIST.CSV"},
        nullptr},
       {"CommandFileReadFromAnother",
        // The name of the second file is asked for, and answered, on standard input.

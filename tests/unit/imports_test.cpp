@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "base/session.h"
+#include "interpreter/command_loop.h"
 #include "problem/problem_data.h"
 #include "problem/project_store.h"
 #include "test_env.h"
@@ -349,6 +352,187 @@ TEST(Imports, SkipsAndCountsWhatDoesNotFit) {
     const std::string& out = f.env.output();
     ASSERT_GE(out.size(), expected.size());
     EXPECT_EQ(out.substr(out.size() - expected.size() - 1), expected + "\n");
+  }
+}
+
+// Four projects typed in, then an import of a file that is not of its kind:
+// the import says so with error 2.4 and the projects stay.
+struct TypedProjects {
+  TestEnv env;
+  std::unique_ptr<Session> s = NewSession(env);
+  TypedProjects() {
+    EXPECT_TRUE(OpenProjectStore(*s));
+    Type({"PROJ BRG1 NEW", "ALTE A", "PROJ BRG2 NEW", "ALTE B", "PROJ ROAD MAIN", "ALTE C",
+          "PROJ LANE NEW", "ALTE D"});
+  }
+  std::string Type(const std::vector<std::string>& lines) {
+    env.ClearOutput();
+    for (const std::string& line : lines) env.AddInput(line);
+    CommandLoop(*s, 1);
+    return env.output();
+  }
+  void ExpectKept() const {
+    const ProjectDirectory& d = s->problem.directory;
+    ASSERT_EQ(d.projectCount, 4);
+    EXPECT_EQ(d.projectName(1), Word("BRG1"));
+    EXPECT_EQ(d.projectName(4), Word("LANE"));
+    EXPECT_EQ(d.alternativeName(3, 1), Word("C"));
+  }
+};
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+TEST(Imports, RandomBytesKeepTheTypedProjects) {
+  for (const char* command : {"RXL", "NETW"}) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(command) + " seed " + std::to_string(seed));
+      TypedProjects t;
+      t.env.SetFile("noise.bin", RandomBytes(2 << 20, seed));
+      const std::string out = t.Type({command, "noise.bin"});
+      t.ExpectKept();
+      EXPECT_EQ(t.s->reportedErrorCount, 1) << t.env.errorOutput();
+      EXPECT_NE(out.find("*** ERROR (2. 4) :"), std::string::npos) << out;
+      EXPECT_NE(out.find("End reading file.   1 errors found."), std::string::npos) << out;
+      EXPECT_EQ(out.find("Project "), std::string::npos) << out;
+      EXPECT_NE(t.env.errorOutput().find("noise.bin"), std::string::npos);
+      EXPECT_NE(t.env.errorOutput().find("the 4 projects in memory are kept"), std::string::npos)
+          << t.env.errorOutput();
+    }
+  }
+}
+
+// Files that are not of their kind, and where the diagnostic says it shows.
+struct NotOfItsKindCase {
+  const char* what;
+  const char* command;
+  std::string file;
+  const char* diagnostic;  // from "noise:" on
+};
+
+const NotOfItsKindCase kNotOfItsKind[] = {
+    {"empty results file", "RXL", "",
+     "noise: error (2.4): NO PROJECT HAS BEEN DEFINED: \"noise\" holds no project record"},
+    {"results file of notes and years only", "RXL", " N  note\n    1       2.0000\n",
+     "noise: error (2.4): NO PROJECT HAS BEEN DEFINED: \"noise\" holds no project record"},
+    {"a zip archive", "RXL", std::string("PK\x03\x04\x14\x00\x06\x00\n R      JUNK\n", 19),
+     "noise:1: error (2.4): NO PROJECT HAS BEEN DEFINED: \"noise\" is not a project results "
+     "file: the line holds the control byte \\x03"},
+    {"binary after text lines", "RXL", " N  title\n\x01\x02 R\n R      JUNK\n",
+     "noise:2: error (2.4): NO PROJECT HAS BEEN DEFINED: \"noise\" is not a project results "
+     "file: the line holds the control byte \\x01"},
+    {"empty network file", "NETW", "",
+     "noise: error (2.4): NO PROJECT HAS BEEN DEFINED: \"noise\" is not a network file: it is "
+     "empty"},
+    {"a results file read as a network file", "NETW", " R      R101 road one\n L          A\n",
+     "noise:1: error (2.4): NO PROJECT HAS BEEN DEFINED: \"noise\" is not a network file: "
+     "columns 14-17 (the number of projects) hold \"road\", which is not a number"},
+    {"header of counts with text for years", "NETW", "PROJECTS:       2\nYEARS:    five\n",
+     "noise:2: error (2.4): NO PROJECT HAS BEEN DEFINED: \"noise\" is not a network file: "
+     "columns 10-13 (the number of years per alternative) hold \"fiv\""},
+    {"header of no projects", "NETW", "PROJECTS:       0\nYEARS:      1\nPROJECT X\n",
+     "noise:1: error (2.4): NO PROJECT HAS BEEN DEFINED: \"noise\" holds no project block: "
+     "columns 14-17 (the number of projects) hold \"0\", 0 projects"},
+    {"header only", "NETW", "PROJECTS:       3\nYEARS:      1\n",
+     "noise:2: error (2.4): NO PROJECT HAS BEEN DEFINED: \"noise\" holds no project block: it "
+     "ends after its two header lines, which announce 3 projects"},
+};
+
+TEST(Imports, FileNotOfItsKindIsRefusedAndChangesNothing) {
+  for (const NotOfItsKindCase& c : kNotOfItsKind) {
+    SCOPED_TRACE(c.what);
+    TypedProjects t;
+    t.env.SetFile("noise", c.file);
+    const std::string out = t.Type({c.command, "noise"});
+    t.ExpectKept();
+    EXPECT_EQ(t.s->reportedErrorCount, 1);
+    EXPECT_NE(t.env.errorOutput().find(std::string("qor32: ") + c.diagnostic), std::string::npos)
+        << t.env.errorOutput();
+    EXPECT_EQ(out.find("Project "), std::string::npos) << out;
+  }
+}
+
+// Records the import skips, fields it reads as 0 or cuts, and lines it does
+// not read: one warning each, with the file's name and line, on standard
+// error; the summary on the terminal stays as it was.
+struct ImportWarningCase {
+  const char* what;
+  bool network;
+  std::string (*file)();
+  std::vector<const char*> warnings;
+};
+
+std::string RxlWarnings() {
+  return Lines({RxlYear(1, 1, 1, 1), RxlProject("P"), RxlAlternative("A"),
+                "    1               12.5.3", "    2            1,5000", "",
+                RxlYear(3, 3, 3, 3)});
+}
+std::string RxlYearsBeyondTheLimit() {
+  std::string f = RxlProject("P") + "\n" + RxlAlternative("A") + "\n";
+  for (int y = 1; y <= 23; ++y) f += RxlYear(y, 1, 1, 1) + "\n";
+  return f + RxlAlternative("B") + "\n" + RxlYear(1, 1, 1, 1) + "\n";
+}
+std::string NetWarnings() {
+  return NetHeader(1, 1) + "PROJECT P\nLENGTH:\nALTERNATIVES\n" + NetProject("Q", 1, 1);
+}
+std::string NetShort() { return NetHeader(2, 1) + NetProject("P", 1, 1) + NetAlternative("A"); }
+std::string NetOneBlockOfTwo() {
+  return NetHeader(2, 1) + NetProject("P", 1, 1) + NetAlternative("A") +
+         NetYear(1, 1, 1, 1, 1, 1, 1);
+}
+
+const ImportWarningCase kImportWarnings[] = {
+    {"results file", false, RxlWarnings,
+     {"PMS_IN.QOR:1: warning: year record skipped: no alternative record (L in column 2) comes "
+      "before it\n",
+      "PMS_IN.QOR:4: warning: year record of alternative \"A\" of project \"P\" skipped: "
+      "columns 16-30 (net benefits) hold \"12.5.3\", which is not a number\n",
+      "PMS_IN.QOR:5: warning: columns 16-30 (net benefits) hold \"1,5000\", read as 0.0001: a "
+      "comma ends a number",
+      "PMS_IN.QOR:6: warning: blank line read as a year of zeros for alternative \"A\" of "
+      "project \"P\"\n"}},
+    {"years beyond 20: one warning for the run", false, RxlYearsBeyondTheLimit,
+     {"PMS_IN.QOR:23: warning: year record of alternative \"A\" of project \"P\" skipped: an "
+      "alternative holds at most 20 years (and with it the 2 records after it, to line 25)\n"}},
+    {"network file", true, NetWarnings,
+     {"PMS_IN.NET:4: warning: the road length of project \"P\": columns 8-15 (the road length) "
+      "are blank, read as 0\n",
+      "PMS_IN.NET:5: warning: columns 17-20 (the number of alternatives) are blank, read as 0\n",
+      "PMS_IN.NET:6: warning: line 1 announces 1 projects, and they have all been read: this line "
+      "and the rest of the file are not read\n"}},
+    {"network file cut short", true, NetShort,
+     {"PMS_IN.NET:6: warning: the file ends inside project block 1 of the 2 that line 1 "
+      "announces; what was read of it is kept\n"}},
+    {"network file of fewer blocks than announced", true, NetOneBlockOfTwo,
+     {"PMS_IN.NET:7: warning: the file ends after 1 of the 2 project blocks that line 1 "
+      "announces\n"}},
+};
+
+TEST(Imports, EverySkipAndEveryFieldReadAsZeroIsWarned) {
+  for (const ImportWarningCase& c : kImportWarnings) {
+    SCOPED_TRACE(c.what);
+    ImportFixture f;
+    f.env.SetFile(c.network ? "PMS_IN.NET" : "PMS_IN.QOR", c.file());
+    if (c.network) {
+      ImportNetworkFile(*f.s);
+    } else {
+      ImportProjectFile(*f.s);
+    }
+    const std::string& errors = f.env.errorOutput();
+    std::size_t lines = 0;
+    for (char ch : errors) lines += ch == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, c.warnings.size()) << errors;
+    EXPECT_EQ(f.s->warningCount, static_cast<std::int32_t>(c.warnings.size()));
+    std::size_t at = 0;
+    for (const char* warning : c.warnings) {
+      const std::size_t found = errors.find(std::string("qor32: ") + warning, at);
+      EXPECT_NE(found, std::string::npos) << warning << "\nin\n" << errors;
+      if (found != std::string::npos) at = found;
+    }
   }
 }
 

@@ -71,7 +71,7 @@ TEST(OutputRouting, SaveOntoAnExistingFileStaysOff) {
   f.env.AddInput("U.TXT");
   SwitchSaveTranscript(f.s);
   EXPECT_TRUE(f.s.saveOn);
-  EXPECT_EQ(f.s.saveFileName, "U.TXT" + std::string(30, ' '));
+  EXPECT_EQ(f.s.saveFileName, "U.TXT");
 }
 
 }  // namespace

@@ -279,13 +279,12 @@ TEST(ProblemWriter, ResourceNamesThatLookLikeNumbersReadBack) {
   }
 }
 
-TEST(ProblemWriter, RefusesArgumentsAndContinuationLines) {
+TEST(ProblemWriter, RefusesContinuationLines) {
   struct Case {
     std::vector<std::string> lines;
     const char* error;
   };
   const Case cases[] = {
-      {{"WRIT PROB X.DAT"}, "ERROR (0. 4)"},
       {{"WRIT"}, "ERROR (0. 1)"},
       {{"STAN PROB"}, "ERROR (0. 1)"},
       {{"TIME PERI 1 2", "WRIT PROB", "X.DAT", "5"}, "ERROR (0. 1)"},

@@ -2,6 +2,7 @@
 // field by field; every number must read back to the binary32 it came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -219,11 +220,10 @@ TEST_F(TidyTablesTest, NamesAreUtf8AndQuotedWhereNeeded) {
   }
 }
 
-TEST_F(TidyTablesTest, NothingWithoutAProgrammeANameOrWithAnOption) {
+TEST_F(TidyTablesTest, NothingWithoutAProgrammeOrAName) {
   struct Case { const char* what; bool solved; std::vector<const char*> words; const char* answer; };
   const Case kCases[] = {
       {"before any optimisation", false, {"TIDY"}, "r"},
-      {"with a word after the command", true, {"TIDY", "RUN1"}, "r"},
       {"with an empty answer", true, {"TIDY"}, ""},
   };
   SetExample();
@@ -239,7 +239,7 @@ TEST_F(TidyTablesTest, NothingWithoutAProgrammeANameOrWithAnOption) {
       EXPECT_FALSE(env.HasFile(std::string("r") + suffix)) << c.what;
       EXPECT_FALSE(env.HasFile(suffix)) << c.what;
     }
-    // Only the empty answer was read: the other two never ask.
+    // Only the empty answer was read: before an optimisation nothing asks.
     EXPECT_EQ(env.inputLeft(), inputBefore - (c.answer[0] == '\0' ? 1 : 0)) << c.what;
     while (env.inputLeft() > 0) {
       std::string line;
@@ -248,12 +248,22 @@ TEST_F(TidyTablesTest, NothingWithoutAProgrammeANameOrWithAnOption) {
   }
 }
 
-TEST_F(TidyTablesTest, OptionIsErrorZeroFour) {
+// The rest of the command line is the stem, as typed: nothing is asked.
+TEST_F(TidyTablesTest, RestOfTheLineIsTheStem) {
   SetExample();
-  SetCommand({"TIDY", "X"});
+  SetCommand({"TIDY"});
+  s->rawLine = "TIDY  Council Roads 2027 ";
+  s->line.lineBuffer.fill(' ');
+  const std::string upper = "TIDY  COUNCIL ROADS 2027";
+  std::copy(upper.begin(), upper.end(), s->line.lineBuffer.begin());
+  const std::size_t inputBefore = env.inputLeft();
   WriteTidyTables(*s);
-  EXPECT_EQ(s->errorCount, 1);
-  EXPECT_NE(env.output().find("*** ERROR (0. 4)"), std::string::npos) << env.output();
+  EXPECT_EQ(s->errorCount, 0);
+  EXPECT_EQ(env.inputLeft(), inputBefore);
+  for (const char* suffix : {"_programme.csv", "_budgets.csv", "_yearly.csv"}) {
+    EXPECT_TRUE(env.HasFile(std::string("Council Roads 2027") + suffix)) << suffix;
+  }
+  EXPECT_EQ(env.output().find("Enter filename"), std::string::npos) << env.output();
 }
 
 TEST_F(TidyTablesTest, FileThatCannotBeOpenedEndsTheCommand) {
