@@ -304,7 +304,10 @@ time_limit_on_huge_enumeration)
   grep -q "ENUMERATION STOPPED AT ITS TIME LIMIT" t.out || fail "the stop is not said"
   grep -q "THE RECOVERY CHECKPOINT IS KEPT" t.out || fail "the checkpoint is not kept"
   grep -q "NETWORK NPV" t.out || fail "no report of the best programme so far"
-  grep -q "OUT OF ABOUT 1.50E+17" t.out || fail "the closing line: $(grep -A1 'DATA POINTS' t.out)"
+  # The fixed fields hold a count up to the product the method choice keeps;
+  # one past it (a fast machine in 3 s) is given in words with the real total.
+  grep -q "OUT OF ABOUT 1.50E+17\|OUT OF      387420500\." t.out ||
+    fail "the closing line: $(grep -A1 'DATA POINTS' t.out)"
   [ -s 'RCV.$$$' ] || fail "the end of the run did not keep RCV.\$\$\$"
   grep -qF "$kept_line" t.err || fail "standard error does not say that the checkpoint is kept"
   { cat h.txt; echo "OPTI TOTE RECO TIME 1"; } > u.in
