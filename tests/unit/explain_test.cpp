@@ -81,7 +81,7 @@ TEST(Explain, SaysThereIsNothingToExplainBeforeAnOptimisation) {
 }
 
 TEST(Explain, RefusesAnUnknownOption) {
-  for (const char* line : {"EXPL X", "EXPL TOTE", "EXPL CORE", "EXPL 5"}) {
+  for (const char* line : {"EXPL X", "EXPL RECO", "EXPL CORE", "EXPL 5", "EXPL TIME 0"}) {
     PlanRun run;
     run.Problem(3);
     run.Type({"OPTI", line});
