@@ -69,9 +69,13 @@ std::string Status(const ScenarioResult& r, const ScenarioOutcome& out, Scenario
 }
 
 // The total limit in the table's column: the binary32 sum, or where that
-// is beyond binary32 the sum in double, in exponent form.
+// does not fit the column (or is beyond binary32) the sum in exponent form.
 std::string TotalField(const BudgetSweepLevel& level) {
-  if (std::isfinite(level.totalLimit)) return FormatFloat(level.totalLimit, 14, 2, Overflow::kWiden);
+  constexpr std::size_t kWidth = 14;
+  if (std::isfinite(level.totalLimit)) {
+    const std::string text = FormatFloat(level.totalLimit, kWidth, 2, Overflow::kWiden);
+    if (text.size() <= kWidth) return text;
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%14.6E", level.totalLimitWide);
   return text;
