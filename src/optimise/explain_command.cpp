@@ -43,7 +43,7 @@ const Layout kChangeHeading(
 const Layout kBudgetHeading(
     R"t((/,' ','BUDGETS: THE NPV GAINED BY RAISING ONE LIMIT BY 1 % (SOLVED AGAIN),',/,' ','BESIDE THE LP MULTIPLIER TIMES THAT RAISE AS THE ESTIMATE',/,/,' ','RESOURCE   PERIOD        LIMIT      USED     SLACK BIND GAIN AT 1% LP ESTIMATE',/,' ','---------- --------- --------- --------- --------- ---- ---------- -----------'))t");
 const Layout kBudgetRow(R"t((' ',2A4,A2,1X,I4,'-',I4,3(F10.2),1X,A4,A11,A12))t");
-const Layout kGainNote(R"t((' ',10X,A))t");
+const Layout kGainNote(R"t((' ',3X,A))t");
 const Layout kGainField(R"t((F11.2))t", Overflow::kWiden);
 const Layout kEstimateField(R"t((F12.2))t", Overflow::kWiden);
 const Layout kProjectHeading(
@@ -338,9 +338,9 @@ class Explanation {
              b.slack, b.binding ? "YES" : "NO", gain, estimate},
             1);
         if (!b.gainMeasured && gain != std::string(11, ' ')) {
-          std::string note = b.haveGainHigh ? "THE GAIN LIES BETWEEN " + Figure(b.gainLow) + " AND " +
+          std::string note = b.haveGainHigh ? "GAIN BETWEEN " + Figure(b.gainLow) + " AND " +
                                                   Figure(b.gainHigh)
-                                            : "THE GAIN IS AT LEAST " + Figure(b.gainLow);
+                                            : "GAIN AT LEAST " + Figure(b.gainLow);
           note += " (1 % MORE: " + EndText(b.raised) + ")";
           Put(kGainNote, {note}, 1);
         }

@@ -114,7 +114,7 @@ TEST(Explain, TheHeuristicsMarginalValuesAreIntervals) {
       EXPECT_GE(b.gainHigh + 0.01f, gain) << "budget " << i + 1;
     }
     EXPECT_EQ(Gains(out).at(0), "   UNPROVED");
-    EXPECT_NE(out.find("THE GAIN LIES BETWEEN "), std::string::npos) << out;
+    EXPECT_NE(out.find("\n   GAIN BETWEEN .00 AND "), std::string::npos) << out;
     EXPECT_NE(out.find("(1 % MORE: HEURISTIC)"), std::string::npos) << out;
   }
 }
