@@ -403,10 +403,10 @@ class Explanation {
         }
       const Word chosenName = d.directory.alternativeName(p, chosen);
       const Word otherName = d.directory.alternativeName(p, other);
-      if (!(x.givenUp > 0.0f)) {
+      if (x.held) {
+        Put(kHeldProjectRow, {name, chosenName, otherName, x.givenUp > 0.0f ? x.givenUp : 0.0f}, 1);
+      } else if (!(x.givenUp > 0.0f)) {
         Put(kBestProjectRow, {name, chosenName, otherName, 0.0f}, 1);
-      } else if (x.held) {
-        Put(kHeldProjectRow, {name, chosenName, otherName, x.givenUp}, 1);
       } else if (t_.resources >= 2) {
         Put(kProjectRow, {name, chosenName, otherName, x.givenUp, x.need[0], x.need[1]}, 1);
       } else {
