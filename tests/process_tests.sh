@@ -257,6 +257,31 @@ planning_time_limit)
   [ -s t.err ] && fail "standard error: $(cat t.err)"
   ;;
 
+example_region)
+  # The second planning example, run as examples/README.md says: every
+  # level of its sweep is proved or stopped at its 5 seconds with its
+  # bound (which, depends on the machine), the explanation's gains are
+  # honest, and the tidy tables and the report are written.
+  cp "$here/../examples/region/make_region.awk" "$here/../examples/region/region.txt" .
+  awk -f make_region.awk > REGION.NET
+  printf 'READ INPU\nregion.txt\nREGION.NET\nREGION\nREGION.HTML\n' | "$program" > r.out 2> r.err
+  [ $? -eq 0 ] || fail "exit status $?: $(cat r.err)"
+  grep -q "OPTIMUM PROVED: NO PROGRAMME WITHIN THE LIMITS HAS A HIGHER NPV" r.out ||
+    fail "OPTI TOTE did not prove the region's programme"
+  rows=$(grep -cE '^ *[0-9]+\.0% ' r.out)
+  [ "$rows" -eq 11 ] || fail "$rows levels in the sweep, expected 11"
+  odd=$(grep -E '^ *[0-9]+\.0% ' r.out | grep -vE '  (PROVED|STOPPED \(TIME LIMIT\): BOUND [0-9.]+, GAP [0-9.]+%)$')
+  [ -z "$odd" ] || fail "levels neither proved nor stopped with a bound: $odd"
+  grep -q "EACH LEVEL IS SEARCHED FOR AT MOST 5 SECONDS" r.out || fail "no time limit stated"
+  bad=$(gains_honest r.out)
+  [ -z "$bad" ] || fail "budget rows: $bad"
+  for f in REGION_programme.csv REGION_budgets.csv REGION_yearly.csv REGION_sweep.csv REGION.HTML; do
+    [ -s "$f" ] || fail "$f was not written"
+  done
+  grep -q "End reading file.   0 errors found." r.out || fail "the command file reported errors"
+  [ -s r.err ] && fail "standard error: $(cat r.err)"
+  ;;
+
 kill_during_export)
   # Killed with -9 at random instants of a run that exports the same file
   # again and again: the file is always the old one or a whole export.
