@@ -81,13 +81,6 @@ std::string TotalField(const BudgetSweepLevel& level) {
   return text;
 }
 
-// The seconds of the time limit as typed: "10", "2.5".
-std::string Seconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return text;
-}
-
 std::string ResourceText(const ProblemDefinition& d, int r) {
   if (r == kAllResources) return "ALL RESOURCES";
   const Text12& name = d.resourceName(r);

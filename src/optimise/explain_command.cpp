@@ -87,12 +87,6 @@ std::string NameOf(const Text12& name) {
          std::string(name[2].view().substr(0, 2));
 }
 
-std::string Seconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return text;
-}
-
 ExplainedSolve Explained(const ScenarioResult& r, ScenarioMethod method) {
   const ScenarioOutcome out = OutcomeOf(r, method);
   ExplainedSolve e;
@@ -142,11 +136,6 @@ void Gain(const ExplainedSolve& base, const ExplainedSolve& raised, ExplainedBud
   b->haveGainHigh = raised.haveBound && base.solved;
   if (b->haveGainHigh) b->gainHigh = std::max(b->gainLow, raised.bound - base.networkNpv);
 }
-
-struct Budget {
-  int resource = 0;
-  int period = 0;
-};
 
 class Explanation {
  public:
@@ -271,8 +260,15 @@ class Explanation {
       e->changes.push_back(c);
     }
     e->moreNpv = a.networkNpv - e->solutionNpv;
-    if (e->changes.empty()) return;
     const bool heuristicSolution = e->solutionMethod == "VELK";
+    if (e->changes.empty()) {
+      if (heuristicSolution && method_ != ScenarioMethod::kHeuristic)
+        Put(kLine,
+            {a.proved() ? "THE SOLUTION CAME FROM THE HEURISTIC: THE EXACT SEARCH PROVES IT THE BEST"
+                        : "THE SOLUTION CAME FROM THE HEURISTIC: THE EXACT SEARCH, STOPPED, FOUND NO BETTER"},
+            1);
+      return;
+    }
     std::string what;
     if (e->moreNpv > 0.0f) {
       what = heuristicSolution && method_ != ScenarioMethod::kHeuristic
@@ -483,7 +479,7 @@ class Explanation {
       if (w.budget != 0) {
         w.how = BroughtIn::kByRaise;
         w.step = step;
-      } else if (step + 1 == kRaises.size()) {
+      } else if (step + 1 == kRaises.size() && !interrupted_) {
         w.how = BroughtIn::kNotByRaise;
       }
     }

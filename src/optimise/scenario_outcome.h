@@ -32,4 +32,7 @@ std::string Figure(double value);
 // The gap in percent, two decimals: "0.12%".
 std::string Percent(double value);
 
+// The seconds of a time limit as typed: "10", "2.5".
+std::string Seconds(double seconds);
+
 }  // namespace qor

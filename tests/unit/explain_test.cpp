@@ -73,6 +73,11 @@ TEST(Explain, MarginalValuesAreTheGainsOfSolvingAgain) {
     EXPECT_EQ(e.method, "TOTE");
     EXPECT_EQ(e.again.networkNpv, base) << opti;
     EXPECT_TRUE(e.again.proved()) << opti;
+    if (std::string(opti) == "OPTI VELK" && e.changes.empty()) {
+      EXPECT_NE(out.find("THE SOLUTION CAME FROM THE HEURISTIC: THE EXACT SEARCH PROVES IT THE BEST"),
+                std::string::npos)
+          << out;
+    }
     const std::vector<std::string> gains = Gains(out);
     ASSERT_EQ(gains.size(), raised.size()) << opti;
     ASSERT_EQ(e.budgets.size(), raised.size()) << opti;
