@@ -19,6 +19,7 @@
 #include "base/channels.h"
 #include "base/command_line.h"
 #include "base/diagnostics.h"
+#include "base/solution_explanation.h"
 #include "base/word.h"
 
 namespace qor {
@@ -87,8 +88,26 @@ struct Session {
   ListingMode listingMode = ListingMode::kExpectProject;
   std::int32_t listingProject = 0;
 
-  // The last SWEE, for the reports that draw it.
+  // The generation of the problem and its solution: one more after every
+  // command that may change the problem (data entry, its definition,
+  // PRES ALTE, NPV, an import) and at every OPTI; solutionGeneration is
+  // its value when the last OPTI ended. So the solution belongs to the
+  // problem as it stands while the two are equal.
+  std::uint64_t problemGeneration = 0;
+  std::uint64_t solutionGeneration = 0;
+
+  // The last SWEE and EXPL, for the reports that show them; empty once the
+  // problem or the solution they were made for has changed.
   BudgetSweep lastSweep;
+  SolutionExplanation lastExplanation;
+
+  // The problem or its solution may change: what SWEE and EXPL found
+  // belongs to the one before and is set aside.
+  void ProblemChanged() {
+    ++problemGeneration;
+    lastSweep = BudgetSweep();
+    lastExplanation = SolutionExplanation();
+  }
 };
 
 }  // namespace qor

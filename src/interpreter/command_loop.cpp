@@ -50,7 +50,11 @@ bool SetUpRun(Session& s, int argumentCount) {
 
 // Runs the handler of the command the reader returned. Returns false when
 // the run ends.
-bool Dispatch(Session& s) { return TableEntry(s.command.commandIndex).handler(s); }
+bool Dispatch(Session& s) {
+  const CommandEntry& entry = TableEntry(s.command.commandIndex);
+  if (ChangesProblem(entry)) s.ProblemChanged();
+  return entry.handler(s);
+}
 
 // What a command has written to the transcripts and the batch files is on
 // disk when the next command starts, so a run killed between commands loses

@@ -218,6 +218,7 @@ bool CarryOutReaderKeyword(Session& s) {
     return false;
   }
   const CommandEntry& keyword = TableEntry(kCommandCount + k);
+  if (ChangesProblem(keyword)) s.ProblemChanged();
   keyword.handler(s);
   return keyword.readerOutcome == ReaderOutcome::kReturn;
 }

@@ -166,6 +166,18 @@ const std::array<CommandEntry, kTableEntries> kCommandTable = {{
     {Word("EXPL"), Word(), 1, kReader, 0, &GoOn<ExplainSolution>, kNext},
 }};
 
+bool ChangesProblem(const CommandEntry& entry) {
+  switch (entry.commandType) {
+    case kDataEntry:
+    case kProblemDefinition:
+    case kPredeterminedChoices:
+      return true;
+    default:
+      return entry.firstWord == Word("NPV") || entry.firstWord == Word("RXL") ||
+             entry.firstWord == Word("NETW");
+  }
+}
+
 const CommandEntry& TableEntry(int i) {
   if (i < 1 || i > kTableEntries) {
     throw std::out_of_range("command table entry " + std::to_string(i));

@@ -63,6 +63,10 @@ inline constexpr int kTableEntries = kCommandCount + kReaderKeywordCount;
 
 extern const std::array<CommandEntry, kTableEntries> kCommandTable;
 
+// Whether carrying the command out may change the problem: data entry,
+// its definition, PRES ALTE, NPV and the imports.
+bool ChangesProblem(const CommandEntry& entry);
+
 // Entry i, 1-based. REQUIRES: 1 <= i <= kTableEntries.
 const CommandEntry& TableEntry(int i);
 

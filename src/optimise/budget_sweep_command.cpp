@@ -9,12 +9,14 @@
 #include "base/channels.h"
 #include "base/command_line.h"
 #include "base/errors.h"
+#include "base/layout.h"
 #include "base/output.h"
 #include "base/paging.h"
 #include "base/session.h"
 #include "base/token_phrases.h"
 #include "optimise/optimiser_state.h"
 #include "optimise/scenario_options.h"
+#include "optimise/scenario_outcome.h"
 #include "optimise/scenario_solver.h"
 #include "optimise/scenario_tables.h"
 #include "problem/problem_data.h"
@@ -24,45 +26,60 @@ namespace {
 
 const Layout kHeading(
     R"t((/,' ','BUDGET SWEEP OF ',A,' (METHOD ',A4,'),',I4,' LEVELS',/,/,' ','  LEVEL','   TOTAL LIMIT','   NETWORK NPV','  CHANGED','  STATUS',/,' ','-------','  ------------','  ------------','  -------','  ------'))t");
-const Layout kRow(R"t((' ',F6.1,'%',F14.2,F14.2,I9,2X,A))t");
-const Layout kFirstRow(R"t((' ',F6.1,'%',F14.2,F14.2,9X,2X,A))t");
-const Layout kUnsolvedRow(R"t((' ',F6.1,'%',F14.2,14X,9X,2X,A))t");
+const Layout kTimeLimit(R"t((/,' ','EACH LEVEL IS SEARCHED FOR AT MOST ',A,' SECONDS (TIME SETS IT)'))t");
+const Layout kRow(R"t((' ',F6.1,'%',A14,F14.2,I9,2X,A))t", Overflow::kWiden);
+const Layout kFirstRow(R"t((' ',F6.1,'%',A14,F14.2,9X,2X,A))t", Overflow::kWiden);
+const Layout kUnsolvedRow(R"t((' ',F6.1,'%',A14,14X,9X,2X,A))t", Overflow::kWiden);
+const Layout kStoppedByTime(
+    R"t((/,' ',I4,' LEVELS STOPPED AT THE TIME LIMIT: EACH SHOWS THE BEST PROGRAMME FOUND,',/,' ','NOT PROVED, AND THE BOUND THAT NO PROGRAMME AT THAT LEVEL EXCEEDS'))t");
+const Layout kStoppedByInterrupt(
+    R"t((/,' ','THE SWEEP WAS STOPPED BY CTRL-C:',I4,' LEVELS ARE NOT PROVED'))t");
 const Layout kEnd(R"t((' '))t");
 
 // A table of one screen's width at most, and one that a person reads.
 constexpr int kMostLevels = 100;
 constexpr int kAllResources = 0;
 
-std::string Percent(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f%%", value);
-  return text;
-}
-
-// The gap between a total and a bound on it, as the exact search's
-// closing line gives it.
-std::string Gap(double bound, float best) {
-  const double top = std::max(bound, static_cast<double>(best));
-  return Percent(best != 0.0f ? 100.0 * (top - best) / std::fabs(best) : 0.0);
-}
-
-std::string Status(const ScenarioResult& r, ScenarioMethod method) {
+std::string Status(const ScenarioResult& r, const ScenarioOutcome& out, ScenarioMethod method) {
   if (r.check == LimitCheck::kFixedOverLimit) return "FIXED CHOICES EXCEED A LIMIT (4.1)";
   if (r.check == LimitCheck::kLowestOverLimit) return "LOWEST ALTERNATIVES EXCEED A LIMIT (4.2)";
   if (!r.firstSolution) return "NO FEASIBLE FIRST SOLUTION (4.4)";
   if (!r.finite) return "FIGURES THAT ARE NOT NUMBERS";
+  if (!r.made) return "NOT SOLVED: STOPPED BY CTRL-C";
+  if (out.end == SolveEnd::kStoppedByTime || out.end == SolveEnd::kStoppedByInterrupt) {
+    std::string text = std::string("STOPPED (") + StopCause(out.end) + ")";
+    if (method == ScenarioMethod::kEnumeration)
+      text += ", BEST OF " + std::to_string(r.fitting) + " CHECKED";
+    if (!out.solved) text += ", NONE FOUND";
+    if (out.haveBound) {
+      text += ": BOUND " + Figure(out.bound);
+      if (out.solved) text += ", GAP " + Percent(out.gapPercent);
+    }
+    return text;
+  }
   switch (method) {
     case ScenarioMethod::kHeuristic:
-      return r.haveBound ? "HEURISTIC, LP GAP " + Gap(r.bound, r.candidateNpv) : "HEURISTIC";
+      return out.haveBound ? "HEURISTIC, LP GAP " + Percent(out.gapPercent) : "HEURISTIC";
     case ScenarioMethod::kEnumeration:
-      if (r.stopped) return "STOPPED, BEST OF " + std::to_string(r.fitting) + " CHECKED";
       if (!r.fits) return "PROVED: NO COMBINATION FITS";
       return "PROVED, " + std::to_string(r.fitting) + " COMBINATIONS FIT";
     case ScenarioMethod::kExact:
-      if (r.proved) return r.fits ? "PROVED" : "PROVED: NO SELECTION FITS";
-      return r.fits ? "BEST, GAP " + Gap(r.bound, r.candidateNpv) : "STOPPED, NONE FOUND";
+      return r.fits ? "PROVED" : "PROVED: NO SELECTION FITS";
   }
   return "";
+}
+
+// The total limit in the table's column: the binary32 sum, or where that
+// does not fit the column (or is beyond binary32) the sum in exponent form.
+std::string TotalField(const BudgetSweepLevel& level) {
+  constexpr std::size_t kWidth = 14;
+  if (std::isfinite(level.totalLimit)) {
+    const std::string text = FormatFloat(level.totalLimit, kWidth, 2, Overflow::kWiden);
+    if (text.size() <= kWidth) return text;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%14.6E", level.totalLimitWide);
+  return text;
 }
 
 std::string ResourceText(const ProblemDefinition& d, int r) {
@@ -136,7 +153,7 @@ bool ReadRequest(Session& s, SweepRequest* q) {
              false;
     q->levels.push_back(level);
   }
-  return ReadScenarioOptions(s, 6, true, &q->settings);
+  return ReadScenarioOptions(s, 6, &q->settings);
 }
 
 }  // namespace
@@ -155,6 +172,7 @@ void SweepBudget(Session& s) {
   BuildScenarioTables(s, &t);
   std::vector<BudgetLimits> limits(q.levels.size(), t.limits);
   std::vector<float> totals(q.levels.size(), 0.0f);
+  std::vector<double> wideTotals(q.levels.size(), 0.0);
   for (std::size_t l = 0; l < q.levels.size(); ++l) {
     for (int r = 1; r <= t.resources; ++r) {
       if (q.resource != kAllResources && q.resource != r) continue;
@@ -162,17 +180,19 @@ void SweepBudget(Session& s) {
         const int i = (r - 1) * t.periods + k;
         limits[l][i] = ScaledLimit(t.limits[i], q.levels[l]);
         totals[l] = totals[l] + limits[l][i];
+        wideTotals[l] += static_cast<double>(t.limits[i]) * q.levels[l] / 100.0;
       }
     }
   }
   ScenarioOptions options;
-  options.method = MethodFor(q.settings.methodState, t.tables->candidateCount);
+  options.method = MethodFor(q.settings.methodState, *t.tables);
   options.timeLimitSeconds = q.settings.timeLimitSeconds;
   options.threads = ScenarioThreads(s, q.settings);
   options.lpBound = true;
   Env& env = s.channels.env();
   options.stop = &env.signals().stop();
   const std::vector<ScenarioResult> results = SolveScenarios(t, limits, options);
+  const bool interrupted = env.signals().InterruptPending() || env.signals().TerminationPending() != 0;
   // An interrupt has done its work once the searches stopped on it; a
   // signal that ends the run stays for the command loop.
   env.signals().ClearInterrupt();
@@ -180,23 +200,35 @@ void SweepBudget(Session& s) {
   BudgetSweep sweep;
   sweep.resource = ResourceText(d, q.resource);
   sweep.method = options.method == ScenarioMethod::kHeuristic ? "VELK" : "TOTE";
+  sweep.timeLimitSeconds = options.method == ScenarioMethod::kHeuristic ? 0.0 : options.timeLimitSeconds;
+  sweep.ofLastSolution = t.ofLastSolution;
   const ScenarioResult* before = nullptr;
+  int stoppedByTime = 0, unproved = 0;
   for (std::size_t l = 0; l < results.size(); ++l) {
     const ScenarioResult& r = results[l];
+    const ScenarioOutcome out = OutcomeOf(r, options.method);
     BudgetSweepLevel level;
     level.level = q.levels[l];
     level.totalLimit = totals[l];
-    level.solved = r.Solved() && r.fits;
-    level.networkNpv = level.solved ? r.networkNpv : 0.0f;
-    level.status = Status(r, options.method);
+    level.totalLimitWide = std::isfinite(totals[l]) ? static_cast<double>(totals[l]) : wideTotals[l];
+    level.solved = out.solved;
+    level.networkNpv = out.networkNpv;
+    level.status = Status(r, out, options.method);
+    level.end = out.end;
+    level.haveBound = out.haveBound;
+    level.bound = out.bound;
+    level.gapPercent = out.gapPercent;
     if (level.solved && before != nullptr) {
       level.changed = 0;
       for (std::size_t p = 0; p < r.choice.size(); ++p)
         if (r.choice[p] != before->choice[p]) ++level.changed;
     }
     before = level.solved ? &r : nullptr;
+    if (level.end == SolveEnd::kStoppedByTime) ++stoppedByTime;
+    if (level.stopped()) ++unproved;
     sweep.levels.push_back(level);
   }
+  sweep.interrupted = interrupted && unproved > 0;
 
   const int ch = s.reportChannel;
   s.lineCount = 0;
@@ -204,15 +236,26 @@ void SweepBudget(Session& s) {
         {sweep.resource, Word(sweep.method), static_cast<std::int32_t>(sweep.levels.size())});
   CountLines(s, 5);
   for (const BudgetSweepLevel& level : sweep.levels) {
+    const std::string total = TotalField(level);
     if (!level.solved) {
-      Write(s, ch, kUnsolvedRow, {level.level, level.totalLimit, level.status});
+      Write(s, ch, kUnsolvedRow, {level.level, total, level.status});
     } else if (level.changed < 0) {
-      Write(s, ch, kFirstRow, {level.level, level.totalLimit, level.networkNpv, level.status});
+      Write(s, ch, kFirstRow, {level.level, total, level.networkNpv, level.status});
     } else {
-      Write(s, ch, kRow,
-            {level.level, level.totalLimit, level.networkNpv, level.changed, level.status});
+      Write(s, ch, kRow, {level.level, total, level.networkNpv, level.changed, level.status});
     }
     CountLines(s, 1);
+  }
+  if (sweep.timeLimitSeconds > 0.0) {
+    Write(s, ch, kTimeLimit, {Seconds(sweep.timeLimitSeconds)});
+    CountLines(s, 2);
+  }
+  if (sweep.interrupted) {
+    Write(s, ch, kStoppedByInterrupt, {static_cast<std::int32_t>(unproved)});
+    CountLines(s, 2);
+  } else if (stoppedByTime > 0) {
+    Write(s, ch, kStoppedByTime, {static_cast<std::int32_t>(stoppedByTime)});
+    CountLines(s, 3);
   }
   Write(s, ch, kEnd);
   s.lastSweep = std::move(sweep);

@@ -216,7 +216,9 @@ void Optimise(Session& s) {
 
   o.optimisationFailed = 0;
   // From here on the Solution changes; a status of an earlier search would
-  // speak of a programme that is no longer there.
+  // speak of a programme that is no longer there, a sweep or explanation
+  // of an earlier solution too.
+  s.ProblemChanged();
   s.problem.solution.status = MethodStatus();
   PrepareCandidates(s);
   if (o.optimisationFailed == 0) {
@@ -230,6 +232,7 @@ void Optimise(Session& s) {
   }
   Solution& sol = s.problem.solution;
   sol.lastMethodIndex = o.methodState + 1;
+  s.solutionGeneration = s.problemGeneration;
   if (o.optimisationFailed != 0) return;
 
   const Word method = sol.MethodWord();
@@ -242,7 +245,11 @@ void Optimise(Session& s) {
   }
   if (s.batchMode != 0) ExportSolutionCsv(s, method, CsvFile::kAskOrBatch, "");
   ProjectDirectory& dir = s.problem.directory;
-  for (int p = 1; p <= dir.projectCount; ++p) dir.predeterminedChoice(p) = 0;
+  for (int p = 1; p <= dir.projectCount; ++p) {
+    const std::int32_t held = dir.predeterminedChoice(p);
+    sol.heldChoice(p) = held >= 1 && held <= dir.alternativeCount(p) ? held : 0;
+    dir.predeterminedChoice(p) = 0;
+  }
 }
 
 }  // namespace qor

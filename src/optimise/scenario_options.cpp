@@ -16,7 +16,7 @@ constexpr float kMostThreads = 256.0f;
 
 }  // namespace
 
-bool ReadScenarioOptions(Session& s, int from, bool methodWords, ScenarioSettings* settings) {
+bool ReadScenarioOptions(Session& s, int from, ScenarioSettings* settings) {
   const TokenList& t = s.tokens;
   for (int k = from; k >= 1 && k <= t.tokenCount; ++k) {
     const Word word = t.IsNumber(k) ? Word() : t.WordAt(k);
@@ -31,9 +31,9 @@ bool ReadScenarioOptions(Session& s, int from, bool methodWords, ScenarioSetting
                    "CORE takes a whole number of threads from 1 to 256; not " + TypedToken(s, k)),
                false;
       settings->threadLimit = static_cast<std::int32_t>(n);
-    } else if (methodWords && word == Word("TOTE")) {
+    } else if (word == Word("TOTE")) {
       settings->methodState = 3;
-    } else if (methodWords && word == Word("VELK")) {
+    } else if (word == Word("VELK")) {
       settings->methodState = 2;
     } else if (word != Word("NORE") || t.IsNumber(k)) {
       const std::string options =

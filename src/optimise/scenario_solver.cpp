@@ -1,6 +1,7 @@
 #include "optimise/scenario_solver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -16,11 +17,48 @@ namespace qor {
 namespace {
 
 constexpr std::int32_t kEnumerationState = 3;
+// As OPTI without a method word: fewer combinations than this enumerate.
+constexpr double kEnumeratedCombinations = 2000000.0;
+
+// Stops an enumeration at its time limit or on the stop flag: the
+// odometer shows its position to look every few thousand steps and then
+// reads stop.
+struct EnumerationClock {
+  using Clock = std::chrono::steady_clock;
+  const std::atomic<int>* outer = nullptr;
+  bool limited = false;
+  Clock::time_point end{};
+  std::atomic<int> stop{0};
+
+  static void Look(void* context, const std::int32_t*) {
+    auto* c = static_cast<EnumerationClock*>(context);
+    if ((c->outer != nullptr && c->outer->load(std::memory_order_relaxed) != 0) ||
+        (c->limited && Clock::now() >= c->end))
+      c->stop.store(1, std::memory_order_relaxed);
+  }
+};
+
+bool StopRaised(const ScenarioOptions& options) {
+  return options.stop != nullptr && options.stop->load(std::memory_order_relaxed) != 0;
+}
+
+// The LP bound of the candidates at o's slack, for a solve that has none.
+void BoundByLp(const OptimiserState& o, int budgets, ScenarioResult* r) {
+  const LpRelaxation lp = SolveLpRelaxation(o, budgets);
+  r->haveBound = lp.ok;
+  r->bound = lp.bound;
+}
 
 void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threads,
               std::size_t openNodeBytes, OptimiserState* o, ScenarioResult* r) {
   const int K = o->candidateCount;
   std::vector<std::int32_t> candidateChoice(static_cast<std::size_t>(K), 0);
+  if (StopRaised(options)) {
+    // Stopped before it began: nothing is known of these limits.
+    r->made = false;
+    r->stopped = r->interrupted = true;
+    return;
+  }
   if (K == 0) {
     r->fits = r->proved = true;
   } else if (options.method == ScenarioMethod::kHeuristic) {
@@ -29,24 +67,31 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     if (!r->firstSolution) return;
     candidateChoice = current;
     r->fits = true;
-    if (options.lpBound) {
-      const LpRelaxation lp = SolveLpRelaxation(*o, t.budgets);
-      r->haveBound = lp.ok;
-      r->bound = lp.bound;
-    }
+    if (options.lpBound) BoundByLp(*o, t.budgets, r);
   } else if (options.method == ScenarioMethod::kEnumeration) {
     auto tables = std::make_unique<EnumerationTables>();  // about 33 KB
     BuildEnumerationTables(*o, t.budgets, tables.get());
     EnumerationProgress progress = FreshProgress(*tables);
+    EnumerationClock clock;
+    clock.outer = options.stop;
+    clock.limited = options.timeLimitSeconds > 0.0;
+    if (clock.limited)
+      clock.end = EnumerationClock::Clock::now() +
+                  std::chrono::duration_cast<EnumerationClock::Clock::duration>(
+                      std::chrono::duration<double>(options.timeLimitSeconds));
     EnumerationWatch watch;
-    watch.stop = options.stop;
+    watch.look = &EnumerationClock::Look;
+    watch.context = &clock;
+    watch.stop = &clock.stop;
     EnumerationRun run;
     run.threads = threads;
     run.watch = &watch;
     RunEnumerationOn(*tables, &progress, run);
     r->stopped = progress.stopped;
+    r->interrupted = progress.stopped && StopRaised(options);
     r->fitting = progress.dataPointCount;
     r->proved = !progress.stopped;
+    if (r->stopped) BoundByLp(*o, t.budgets, r);
     if (progress.bestPosition[0] != 0) {
       r->fits = true;
       for (int k = 0; k < K; ++k) candidateChoice[static_cast<std::size_t>(k)] = progress.bestPosition[k];
@@ -63,8 +108,10 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     r->fits = x.feasible;
     r->proved = x.proved;
     r->stopped = !x.proved;
-    r->haveBound = !x.proved;
+    r->interrupted = r->stopped && StopRaised(options);
+    r->haveBound = !x.proved && std::isfinite(x.bound);
     r->bound = x.bound;
+    if (r->stopped && !r->haveBound) BoundByLp(*o, t.budgets, r);
     if (x.feasible)
       for (int k = 0; k < K; ++k) candidateChoice[static_cast<std::size_t>(k)] = x.choice[k + 1];
   }
@@ -89,14 +136,26 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     total = total + (candidateOf[i] > 0 ? o->Candidate(candidateOf[i], a, 0) : t.fixedNpv[i]);
   }
   r->networkNpv = total;
+  if (r->proved && r->fits) {
+    r->haveNetworkBound = true;
+    r->networkBound = total;
+  } else if (r->haveBound && std::isfinite(r->bound)) {
+    r->haveNetworkBound = true;
+    r->networkBound = r->bound + t.fixedNpvSum;
+    if (r->fits) r->networkBound = std::max(r->networkBound, static_cast<double>(total));
+  }
 }
 
 }  // namespace
 
-ScenarioMethod MethodFor(std::int32_t methodState, int candidateCount) {
+ScenarioMethod MethodFor(std::int32_t methodState, const OptimiserState& candidates) {
   if (methodState != kEnumerationState) return ScenarioMethod::kHeuristic;
-  return candidateCount > kMaxEnumerationLevels ? ScenarioMethod::kExact
-                                                : ScenarioMethod::kEnumeration;
+  if (candidates.candidateCount > kMaxEnumerationLevels) return ScenarioMethod::kExact;
+  double combinations = 1.0;
+  for (int k = 1; k <= candidates.candidateCount; ++k)
+    combinations *= std::max(1, candidates.candidateAlternatives(k));
+  return combinations < kEnumeratedCombinations ? ScenarioMethod::kEnumeration
+                                                : ScenarioMethod::kExact;
 }
 
 std::vector<ScenarioResult> SolveScenarios(const ScenarioTables& t,

@@ -14,13 +14,17 @@ namespace qor {
 
 enum class ScenarioMethod { kHeuristic, kEnumeration, kExact };
 
-// The method for a resolved methodState (2, 3 or 4) and the number of
-// candidates, as Optimise chooses it.
-ScenarioMethod MethodFor(std::int32_t methodState, int candidateCount);
+// The method for a resolved methodState (2, 3 or 4) and the candidates:
+// the heuristic unless methodState is 3 (TOTE); then the total
+// enumeration where it holds the candidates and has fewer combinations
+// than OPTI enumerates by itself, and otherwise the exact search, which
+// chooses the programme the enumeration would choose but, unlike it, knows
+// how far from the best it is when its time runs out.
+ScenarioMethod MethodFor(std::int32_t methodState, const OptimiserState& candidates);
 
 struct ScenarioOptions {
   ScenarioMethod method = ScenarioMethod::kHeuristic;
-  double timeLimitSeconds = 0.0;  // the exact search, per set; 0: until proved
+  double timeLimitSeconds = 0.0;  // each set's search (not the heuristic); 0: until proved
   int threads = 1;                // in all; the sets share them out
   const std::atomic<int>* stop = nullptr;  // ends the searches early
   bool lpBound = false;  // the heuristic: also bound its sets by the LP relaxation
@@ -33,10 +37,17 @@ struct ScenarioResult {
   bool fits = false;          // the candidates' choice fits every budget
   bool proved = false;        // no fitting choice has a higher total
   bool stopped = false;       // the search was stopped (time or signal)
+  bool interrupted = false;   // stopped by the stop flag, not by its time
+  bool made = true;           // false: the stop flag was up before it began
   // No fitting choice of the candidates totals more than this: the exact
-  // search's bound, the LP bound for the heuristic (when asked for).
+  // search's bound, the LP bound for the heuristic (when asked for) and for
+  // a search stopped without a bound of its own.
   bool haveBound = false;
   double bound = 0.0;
+  // The same for the network NPV (the fixed projects' NPVs added), never
+  // below networkNpv; equal to it when proved.
+  bool haveNetworkBound = false;
+  double networkBound = 0.0;
   float candidateNpv = 0.0f;   // the candidates' total, in candidate order
   std::int64_t fitting = 0;    // the enumeration: combinations that fit
   // Per project p at index p - 1: its alternative as OPTI would record it;

@@ -35,14 +35,32 @@ struct ScenarioTables {
   // and empty projects, and its NPV.
   std::vector<std::int32_t> fixedAlternative;
   std::vector<float> fixedNpv;
+  // The projects fixed by a predetermined choice (not those of one
+  // alternative), with every alternative's figures as a candidate's are
+  // kept: row heldRow[p - 1] of held (0 for the others).
+  std::unique_ptr<OptimiserState> held = std::make_unique<OptimiserState>();
+  std::vector<int> heldRow;
+  // The sum of the fixed projects' NPVs (in double), which a bound on the
+  // candidates' total needs to become a bound on the network NPV.
+  double fixedNpvSum = 0.0;
+  // Whether the predetermined choices are those that held for the last
+  // OPTI (the problem is as it was then).
+  bool ofLastSolution = false;
   // The fixed projects' use, summed in project order as RecordChoice does.
   BudgetLimits fixedUse{};
   // The limits of the problem as it stands.
   BudgetLimits limits{};
 };
 
-// Builds the tables of the problem as it stands. REQUIRES: the checks of
-// OptimisationProblemComplete pass. Throws StoreFault.
+// Whether the last OPTI gave a programme and the problem has not changed
+// since: its predetermined choices then still hold.
+bool SolutionIsCurrent(const Session& s);
+
+// Builds the tables of the problem as it stands. A project is fixed by its
+// predetermined choice, or while the solution is current by the one that
+// held for its OPTI (which cleared them), so that SWEE and EXPL vary that
+// OPTI's problem. REQUIRES: the checks of OptimisationProblemComplete pass.
+// Throws StoreFault.
 void BuildScenarioTables(Session& s, ScenarioTables* t);
 
 // What the preparation's checks say of a set of limits.
@@ -58,7 +76,9 @@ LimitCheck SetSlack(const ScenarioTables& t, const BudgetLimits& limits, Optimis
 
 // The limit at level percent: the limit times the level, divided by 100,
 // each one binary32 operation, so a whole level gives the limit one would
-// type (60 % of 6000 is 3600 exactly).
+// type (60 % of 6000 is 3600 exactly). Where that product would overflow,
+// the quotient is taken in double, and a limit beyond the largest binary32
+// number is that number: no use of finite binary32 figures exceeds either.
 float ScaledLimit(float limit, float level);
 
 }  // namespace qor

@@ -166,6 +166,10 @@ struct Solution {
   Table2<float, kMaxResources, kMaxYears> yearUse;
   std::int32_t lastMethodIndex = 1;
   MethodStatus status;
+  // The predetermined choice that held for the OPTI of this solution (it
+  // clears them), 0 for none; SWEE and EXPL hold it while the problem
+  // stays as it was.
+  Table1<std::int32_t, kMaxProjects> heldChoice;
 
   Word MethodWord() const { return kMethodWordTable[lastMethodIndex - 1]; }
 };

@@ -40,6 +40,19 @@ struct PlanRun {
       }
     }
   }
+  // 22 projects of three alternatives under two capital limits, on which
+  // the heuristic (312.00) falls short of the best programme (315.00).
+  void TwentyTwoProjects(const std::string& capital = "CAPI 60 60") {
+    Type({"TIME PERI 2001 2001 2002 2002", "DISC RATE 0", capital, "RECU 1000 1000"});
+    for (int p = 1; p <= 22; ++p) {
+      Type({"PROJ P" + std::to_string(p) + " MAIN", "ALTE NONE", "ALTE SEAL",
+            "ANNU VALU 2001 0 " + std::to_string(p * 7 % 13 + 5) + " " +
+                std::to_string(p * 5 % 7 + 2) + " 0",
+            "ALTE OVER",
+            "ANNU VALU 2002 0 " + std::to_string(p * 11 % 17 + 8) + " " +
+                std::to_string(p * 3 % 11 + 4) + " 0"});
+    }
+  }
   const std::string& Finish() {
     Type({"BYE"});
     RunProgram(*s, 1);
