@@ -36,9 +36,8 @@ bool ReadScenarioOptions(Session& s, int from, ScenarioSettings* settings) {
     } else if (word == Word("VELK")) {
       settings->methodState = 2;
     } else if (word != Word("NORE") || t.IsNumber(k)) {
-      const std::string options =
-          methodWords ? "TOTE, VELK, NORE, TIME n or CORE n" : "NORE, TIME n or CORE n";
-      std::string what = TypedToken(s, k) + " is not an option here: " + options;
+      std::string what =
+          TypedToken(s, k) + " is not an option here: TOTE, VELK, NORE, TIME n or CORE n";
       if (word == Word("TIME")) what = "TIME takes a number of seconds above 0";
       if (word == Word("CORE")) what = "CORE takes a whole number of threads from 1 to 256";
       if (word == Word("TIME") || word == Word("CORE")) {
