@@ -110,7 +110,7 @@ example_region)
   # honest, and the tidy tables and the report are written.
   cp "$here/../examples/region/make_region.awk" "$here/../examples/region/region.txt" .
   awk -f make_region.awk > REGION.NET
-  printf 'READ INPU\nregion.txt\nREGION.NET\nREGION\nREGION.HTML\n' | "$program" > r.out 2> r.err
+  printf 'READ INPU\nregion.txt\n' | "$program" > r.out 2> r.err
   [ $? -eq 0 ] || fail "exit status $?: $(cat r.err)"
   grep -q "OPTIMUM PROVED: NO PROGRAMME WITHIN THE LIMITS HAS A HIGHER NPV" r.out ||
     fail "OPTI TOTE did not prove the region's programme"
