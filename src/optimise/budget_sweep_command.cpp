@@ -12,6 +12,7 @@
 #include "base/output.h"
 #include "base/paging.h"
 #include "base/session.h"
+#include "optimise/network_bound.h"
 #include "optimise/optimiser_state.h"
 #include "optimise/scenario_options.h"
 #include "optimise/scenario_solver.h"
@@ -38,11 +39,10 @@ std::string Percent(double value) {
   return text;
 }
 
-// The gap between a total and a bound on it, as the exact search's
-// closing line gives it.
-std::string Gap(double bound, float best) {
-  const double top = std::max(bound, static_cast<double>(best));
-  return Percent(best != 0.0f ? 100.0 * (top - best) / std::fabs(best) : 0.0);
+// The gap between the network NPV and the bound on it, as the exact
+// search's closing line gives it.
+std::string Gap(const ScenarioResult& r) {
+  return Percent(GapPercent(r.networkBound, r.networkNpv));
 }
 
 std::string Status(const ScenarioResult& r, ScenarioMethod method) {
@@ -52,14 +52,14 @@ std::string Status(const ScenarioResult& r, ScenarioMethod method) {
   if (!r.finite) return "FIGURES THAT ARE NOT NUMBERS";
   switch (method) {
     case ScenarioMethod::kHeuristic:
-      return r.haveBound ? "HEURISTIC, LP GAP " + Gap(r.bound, r.candidateNpv) : "HEURISTIC";
+      return r.haveBound ? "HEURISTIC, LP GAP " + Gap(r) : "HEURISTIC";
     case ScenarioMethod::kEnumeration:
       if (r.stopped) return "STOPPED, BEST OF " + std::to_string(r.fitting) + " CHECKED";
       if (!r.fits) return "PROVED: NO COMBINATION FITS";
       return "PROVED, " + std::to_string(r.fitting) + " COMBINATIONS FIT";
     case ScenarioMethod::kExact:
       if (r.proved) return r.fits ? "PROVED" : "PROVED: NO SELECTION FITS";
-      return r.fits ? "BEST, GAP " + Gap(r.bound, r.candidateNpv) : "STOPPED, NONE FOUND";
+      return r.fits ? "BEST, GAP " + Gap(r) : "STOPPED, NONE FOUND";
   }
   return "";
 }

@@ -11,6 +11,7 @@
 #include "optimise/enumeration_parallel.h"
 #include "optimise/heuristic.h"
 #include "optimise/mckp_lp.h"
+#include "optimise/network_bound.h"
 
 namespace qor {
 namespace {
@@ -89,6 +90,7 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     total = total + (candidateOf[i] > 0 ? o->Candidate(candidateOf[i], a, 0) : t.fixedNpv[i]);
   }
   r->networkNpv = total;
+  if (r->haveBound) r->networkBound = NetworkBound(r->bound, *o, t.fixedNpv);
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ struct ScenarioResult {
   // 0 for none.
   std::vector<std::int32_t> choice;
   float networkNpv = 0.0f;  // the solution report's total of that choice
+  // With haveBound: no programme's network NPV exceeds this (bound with the
+  // fixed projects' NPVs added).
+  double networkBound = 0.0;
 
   // A programme that OPTI would report.
   bool Solved() const { return check == LimitCheck::kPasses && firstSolution && finite; }

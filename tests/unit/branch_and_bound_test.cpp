@@ -612,7 +612,7 @@ TEST_F(BranchAndBoundReport, NoFittingSelectionRecordsNothing) {
 }
 
 TEST_F(BranchAndBoundReport, StoppedSearchShowsBestBoundAndGap) {
-  SetCandidates({{1, 5}, {2, 4}}, {{{1}, {2}}, {{1}, {2}}}, {3});
+  SetCandidates({{60, 5}, {2, 40}}, {{{1}, {2}}, {{1}, {2}}}, {3});
   ExactResult r;
   r.feasible = true;
   r.bestNpv = 100.0f;
