@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
-#include <thread>
 
 #include "optimise/branch_and_bound.h"
 #include "optimise/enumeration_core.h"
@@ -12,6 +11,7 @@
 #include "optimise/heuristic.h"
 #include "optimise/mckp_lp.h"
 #include "optimise/network_bound.h"
+#include "optimise/worker_threads.h"
 
 namespace qor {
 namespace {
@@ -43,6 +43,7 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     watch.stop = options.stop;
     EnumerationRun run;
     run.threads = threads;
+    run.threadStarter = options.threadStarter;
     run.watch = &watch;
     RunEnumerationOn(*tables, &progress, run);
     r->stopped = progress.stopped;
@@ -57,6 +58,7 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     eo.timeLimitSeconds = options.timeLimitSeconds;
     eo.stop = options.stop;
     eo.threads = threads;
+    eo.threadStarter = options.threadStarter;
     eo.openNodeBytes = openNodeBytes;
     const ExactResult x = SolveExactly(*o, t.budgets, eo);
     r->finite = x.finite;
@@ -123,15 +125,7 @@ std::vector<ScenarioResult> SolveScenarios(const ScenarioTables& t,
       if (r.check == LimitCheck::kPasses) SolveOne(t, options, perSet, openNodeBytes, o.get(), &r);
     }
   };
-  if (workers == 1) {
-    work();
-    return results;
-  }
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(workers - 1));
-  for (int w = 1; w < workers; ++w) pool.emplace_back(work);
-  work();
-  for (std::thread& th : pool) th.join();
+  RunTogether(workers, [&](int) { work(); }, options.threadStarter);
   return results;
 }
 
