@@ -149,7 +149,7 @@ class SearchStatusReport : public OptimiserFixture {
 // Stopped at once by the interrupt flag, the search keeps the heuristic's
 // programme; every output states the gap and the bound of the closing line.
 TEST_F(SearchStatusReport, StoppedSearchStatesTheGapAndBoundOfItsClosingLine) {
-  Load(bench::RoadProblem(3));
+  Load(bench::RoadLooseProblem(3));
   env.signals().Raise(SIGINT);
   ExactSelection(*s, 0.0);
   ASSERT_EQ(s->problem.solution.status.outcome, SearchOutcome::kStopped);
