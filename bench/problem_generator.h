@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "optimise/optimiser_state.h"
@@ -114,7 +115,7 @@ inline GeneratedProblem RoadLooseProblem(std::uint64_t seed, int projects = 400)
 inline double Normal(Random& rng, double mean, double sd) {
   const double u = 1.0 - rng.Uniform(0.0, 1.0);  // in (0, 1]
   const double v = rng.Uniform(0.0, 1.0);
-  return mean + sd * std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * M_PI * v);
+  return mean + sd * std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * v);
 }
 
 // The road family: 400 projects x 17 alternatives, 2 resources (capital,

@@ -57,20 +57,19 @@ Surrogate SurrogateBound(const OptimiserState& o, int budgets, const std::vector
     if (o.slack(i) != std::floor(o.slack(i))) return s;
   // Whole multipliers at the finest resolution whose table fits.
   for (double resolution = 4096.0; resolution >= 1.0; resolution /= 2.0) {
-    std::vector<std::int64_t> mu(static_cast<std::size_t>(budgets));
-    for (int i = 0; i < budgets; ++i)
-      mu[static_cast<std::size_t>(i)] = std::llround(pi[static_cast<std::size_t>(i)] / top * resolution);
+    std::vector<std::int64_t> mu;
+    for (int i = 0; i < budgets; ++i) mu.push_back(std::llround(pi[i] / top * resolution));
     std::int64_t capacity = 0;
     std::vector<std::int64_t> least(static_cast<std::size_t>(K), 0);
     std::vector<std::vector<std::int64_t>> weight(static_cast<std::size_t>(K));
     for (int i = 0; i < budgets; ++i)
-      capacity += mu[static_cast<std::size_t>(i)] * static_cast<std::int64_t>(o.slack(i + 1));
+      capacity += mu[i] * static_cast<std::int64_t>(o.slack(i + 1));
     for (int k = 1; k <= K; ++k) {
       auto& w = weight[static_cast<std::size_t>(k - 1)];
       for (int a = 1; a <= o.candidateAlternatives(k); ++a) {
         std::int64_t sum = 0;
         for (int i = 0; i < budgets; ++i)
-          sum += mu[static_cast<std::size_t>(i)] * static_cast<std::int64_t>(o.Candidate(k, a, i + 1));
+          sum += mu[i] * static_cast<std::int64_t>(o.Candidate(k, a, i + 1));
         w.push_back(sum);
       }
       least[static_cast<std::size_t>(k - 1)] = *std::min_element(w.begin(), w.end());
@@ -121,7 +120,7 @@ void Root(benchmark::State& state, const bench::GeneratedProblem& g) {
     std::vector<double> rp;
     for (int a = 1; a <= o.candidateAlternatives(k); ++a) {
       double v = o.Candidate(k, a, 0);
-      for (int i = 0; i < g.budgets; ++i) v -= lp.multiplier[static_cast<std::size_t>(i)] * o.Candidate(k, a, i + 1);
+      for (int i = 0; i < g.budgets; ++i) v -= lp.multiplier[i] * o.Candidate(k, a, i + 1);
       rp.push_back(v);
     }
     const double best = *std::max_element(rp.begin(), rp.end());

@@ -280,7 +280,8 @@ address_space_limit)
   }' > exact.in
   long_problem | awk '/^PROJ P10 /{exit} {print}' > enumerated.in
   for problem_file in exact enumerated; do
-    { cat "$problem_file.in"; echo "OPTI TOTE CORE 15"; echo "PRIN PROB"; echo "BYE"; } > "$problem_file.run"
+    { cat "$problem_file.in"; echo "OPTI TOTE CORE 15"; echo "PRIN PROB"; echo "BYE"; } \
+      > "$problem_file.run"
     mkdir "free.$problem_file"
     (cd "free.$problem_file" && "$program" < "../$problem_file.run" > ../free.out 2> ../free.err)
     answer=$(grep "NETWORK NPV" free.out)

@@ -212,7 +212,9 @@ void WriteCommands(const GeneratedProblem& g, std::FILE* f) {
 int main(int argc, char** argv) {
   GeneratedProblem g;
   if (argc != 4 || !Make(argv[1], std::strtoull(argv[2], nullptr, 10), &g)) {
-    std::fprintf(stderr, "usage: write_instance road|road_loose|uncorrelated|tight|tight100|classical|correlated100 seed prefix\n");
+    std::fprintf(stderr,
+                 "usage: write_instance road|road_loose|uncorrelated|tight|tight100|classical|"
+                 "correlated100 seed prefix\n");
     return 2;
   }
   Round(&g, std::string(argv[1]) != "road");

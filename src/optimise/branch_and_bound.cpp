@@ -36,12 +36,13 @@ const Layout kNotFinite(
 std::vector<float> FixedNpvs(const Session& s) {
   const OptimiserState& o = s.optimiser;
   const Solution& sol = s.problem.solution;
-  std::vector<float> fixed(static_cast<std::size_t>(ShownProjects(s.problem)), 0.0f);
-  for (int p = 1; p <= static_cast<int>(fixed.size()); ++p)
-    if (SelectedAlternative(s.problem, p) != 0) fixed[static_cast<std::size_t>(p - 1)] = sol.selectedNpv(p);
+  const int projects = ShownProjects(s.problem);
+  std::vector<float> fixed(static_cast<std::size_t>(projects), 0.0f);
+  for (int p = 1; p <= projects; ++p)
+    if (SelectedAlternative(s.problem, p) != 0) fixed[p - 1] = sol.selectedNpv(p);
   for (int k = 1; k <= std::min(o.candidateCount, kMaxProjects); ++k) {
     const int p = o.candidateProject(k);
-    if (p >= 1 && p <= static_cast<int>(fixed.size())) fixed[static_cast<std::size_t>(p - 1)] = 0.0f;
+    if (p >= 1 && p <= projects) fixed[p - 1] = 0.0f;
   }
   return fixed;
 }

@@ -45,7 +45,8 @@ constexpr std::size_t kPassTasks = 24;
 // ends so, the search fails with std::bad_alloc.
 class WorkerPool {
  public:
-  WorkerPool(int threads, const ThreadStarter* starter, std::function<void(int worker, int task)> work)
+  WorkerPool(int threads, const ThreadStarter* starter,
+             std::function<void(int worker, int task)> work)
       : work_(std::move(work)), threads_(starter) {
     // Under the lock, so that no worker counts itself out before all are
     // counted in.
