@@ -4,7 +4,8 @@
 // for a quick run or a longer one). Each case runs
 // once; the counters show the figures per problem. BB_THREADS sets the
 // number of worker threads (8 unless told); BB_TIES=apart or alongside
-// chooses how ties are searched (else the search chooses). BB_NODES stops
+// chooses how ties are searched (else the search chooses); BB_OPEN_MB sets
+// the memory the open nodes may hold, in megabytes. BB_NODES stops
 // every search after that many nodes instead of at a time limit, so two
 // builds can be compared node for node.
 #include <benchmark/benchmark.h>
@@ -65,6 +66,8 @@ void Solve(benchmark::State& state, const bench::GeneratedProblem& g, double sec
   const char* ties = std::getenv("BB_TIES");
   if (ties != nullptr && std::string(ties) == "apart") options.ties = ExactOptions::Ties::kApart;
   if (ties != nullptr && std::string(ties) == "alongside") options.ties = ExactOptions::Ties::kAlongside;
+  const char* open = std::getenv("BB_OPEN_MB");
+  if (open != nullptr) options.openNodeBytes = static_cast<std::size_t>(std::atoll(open)) << 20;
   const char* nodes = std::getenv("BB_NODES");
   NodeLimit limit{nodes != nullptr ? std::atoll(nodes) : 0};
   if (limit.limit > 0) {

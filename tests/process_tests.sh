@@ -262,7 +262,12 @@ address_space_limit)
   # Under a limit on the address space that leaves no room for a thread per
   # core, the exact search (40 candidates) and the total enumeration (nine)
   # go on with the threads they can have, or the command ends with an error:
-  # the run goes on to its end and leaves no scratch file.
+  # the run goes on to its end and leaves no scratch file. A build with the
+  # address sanitizer cannot start under such a limit at all: skipped.
+  if ! (ulimit -v 400000 && "$program" --version > /dev/null 2>&1); then
+    echo "the program does not start under a limit on the address space: skipped"
+    exit 77
+  fi
   awk 'BEGIN {
     srand(11)
     print "TIME PERI 2001 2002 2003 2004"; print "DISC RATE 5"
