@@ -1,9 +1,11 @@
 // The exact method on generated problems: road-shaped ones must be proved
 // within 10 s, tight uncorrelated ones must come within 0.5 % of the bound
-// within 60 s (BB_SECONDS shortens that for a quick run). Each case runs
+// within 60 s (BB_SECONDS changes the 60 s of the road and tight families
+// for a quick run or a longer one). Each case runs
 // once; the counters show the figures per problem. BB_THREADS sets the
 // number of worker threads (8 unless told); BB_TIES=apart or alongside
-// chooses how ties are searched (else the search chooses). BB_NODES stops
+// chooses how ties are searched (else the search chooses); BB_OPEN_MB sets
+// the memory the open nodes may hold, in megabytes. BB_NODES stops
 // every search after that many nodes instead of at a time limit, so two
 // builds can be compared node for node.
 #include <benchmark/benchmark.h>
@@ -64,6 +66,8 @@ void Solve(benchmark::State& state, const bench::GeneratedProblem& g, double sec
   const char* ties = std::getenv("BB_TIES");
   if (ties != nullptr && std::string(ties) == "apart") options.ties = ExactOptions::Ties::kApart;
   if (ties != nullptr && std::string(ties) == "alongside") options.ties = ExactOptions::Ties::kAlongside;
+  const char* open = std::getenv("BB_OPEN_MB");
+  if (open != nullptr) options.openNodeBytes = static_cast<std::size_t>(std::atoll(open)) << 20;
   const char* nodes = std::getenv("BB_NODES");
   NodeLimit limit{nodes != nullptr ? std::atoll(nodes) : 0};
   if (limit.limit > 0) {
@@ -98,17 +102,29 @@ void Solve(benchmark::State& state, const bench::GeneratedProblem& g, double sec
   state.counters["peak_MB"] = PeakMegabytes();
 }
 
+double SecondsOr(double seconds) {
+  const char* limit = std::getenv("BB_SECONDS");
+  return limit != nullptr ? std::atof(limit) : seconds;
+}
+
+// The road family of 400 x 17 x 24 whose capital binds: to be proved
+// within 10 s; each run stops at 60 s (BB_SECONDS) to show how far it got.
 void BM_RoadProblem(benchmark::State& state) {
   const auto g = bench::RoadProblem(static_cast<std::uint64_t>(state.range(0)));
+  Solve(state, g, SecondsOr(60.0));
+}
+BENCHMARK(BM_RoadProblem)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The loose road family, whose capital hardly binds: proved in seconds.
+void BM_RoadLooseProblem(benchmark::State& state) {
+  const auto g = bench::RoadLooseProblem(static_cast<std::uint64_t>(state.range(0)));
   Solve(state, g, 10.0);
 }
-BENCHMARK(BM_RoadProblem)->DenseRange(1, 8)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RoadLooseProblem)->DenseRange(1, 8)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_UncorrelatedTight(benchmark::State& state) {
-  const char* limit = std::getenv("BB_SECONDS");
-  const double seconds = limit != nullptr ? std::atof(limit) : 60.0;
   const auto g = bench::UncorrelatedProblem(static_cast<std::uint64_t>(state.range(0)));
-  Solve(state, g, seconds);
+  Solve(state, g, SecondsOr(60.0));
 }
 BENCHMARK(BM_UncorrelatedTight)->DenseRange(1, 3)->Iterations(1)->Unit(benchmark::kSecond);
 

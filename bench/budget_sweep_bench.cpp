@@ -48,7 +48,7 @@ void Sweep(benchmark::State& state, const ScenarioTables& t, ScenarioMethod meth
 
 void BM_SweepRoadHeuristic(benchmark::State& state) {
   static const ScenarioTables t = [] {
-    bench::GeneratedProblem g = bench::RoadProblem(1);
+    bench::GeneratedProblem g = bench::RoadLooseProblem(1);
     return TablesOf(*g.state, g.budgets);
   }();
   Sweep(state, t, ScenarioMethod::kHeuristic);
@@ -57,7 +57,7 @@ BENCHMARK(BM_SweepRoadHeuristic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 
 void BM_SweepRoadEnumeration(benchmark::State& state) {
   static const ScenarioTables t = [] {
-    bench::GeneratedProblem g = bench::RoadProblem(1, 20);
+    bench::GeneratedProblem g = bench::RoadLooseProblem(1, 20);
     for (int k = 1; k <= 20; ++k) g.state->candidateAlternatives(k) = 2;
     return TablesOf(*g.state, g.budgets);
   }();

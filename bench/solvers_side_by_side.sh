@@ -12,8 +12,8 @@
 # (default every core; HiGHS's WebAssembly build and GLPK use one).
 # FAMILIES, when set, names the families to run (default all of them).
 #
-# The families are road, uncorrelated, tight, tight100, classical and
-# correlated100; their shapes are told in bench/solvers/write_instance.cpp,
+# The families are road, road_loose, uncorrelated, tight, tight100,
+# classical and correlated100; their shapes are told in bench/solvers/write_instance.cpp,
 # which writes each instance as a CPLEX LP file for the solvers and as a
 # command file for qor32 with the very same whole-number figures. The solvers are only yardsticks: one
 # that is missing is left out of the table. HiGHS is the npm package
@@ -126,7 +126,7 @@ run_glpk() {
 
 echo "time limit ${seconds} s, qor32 and CBC on ${cores} cores, nproc $(nproc)"
 printf '%-16s %-6s %9s %13s %13s %8s %8s\n' instance solver size best bound gap% proof_s
-for family in ${FAMILIES:-road uncorrelated tight tight100 classical correlated100}; do
+for family in ${FAMILIES:-road road_loose uncorrelated tight tight100 classical correlated100}; do
   for seed in $(seq 1 "$instances"); do
     prefix=$work/$family$seed
     size=$("$work/write_instance" "$family" "$seed" "$prefix" | awk '{ print $1 "x" $2 }')

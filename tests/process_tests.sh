@@ -441,6 +441,61 @@ help_missing_names_folders)
   grep -q "File QORHELP.DAT not found" h.out || fail "no 'not found' report"
   expected="qor32: <stdin>:1: warning: no readable help file: looked for $(cd run && pwd -P)/QORHELP.DAT (the working folder) and $installed_data/QORHELP.DAT (the installed data folder)"
   grep -qxF "$expected" h.err || fail "standard error does not name both folders: $(cat h.err)"
+;;
+
+address_space_limit)
+  # Under a limit on the address space that leaves no room for a thread per
+  # core, the exact search (40 candidates) and the total enumeration (nine)
+  # go on with the threads they can have, or the command ends with an error:
+  # the run goes on to its end and leaves no scratch file. A build with the
+  # address sanitizer cannot start under such a limit at all: skipped.
+  if ! (ulimit -v 400000 && "$program" --version > /dev/null 2>&1); then
+    echo "the program does not start under a limit on the address space: skipped"
+    exit 77
+  fi
+  awk 'BEGIN {
+    srand(11)
+    print "TIME PERI 2001 2002 2003 2004"; print "DISC RATE 5"
+    print "CAPI 700 700"; print "RECU 300 300"
+    for (p = 1; p <= 40; p++) {
+      printf "PROJ P%d MAIN\n", p
+      print "ALTE NONE"; print "ANNU VALU 2001 0 0 0 0"
+      for (a = 1; a <= 4; a++) {
+        printf "ALTE A%d\n", a
+        for (y = 2001; y <= 2004; y++)
+          printf "ANNU VALU %d %d %d %d %d\n", y, int(rand() * 50), int(rand() * 120),
+                 int(rand() * 30), int(rand() * 15)
+      }
+    }
+  }' > exact.in
+  long_problem | awk '/^PROJ P10 /{exit} {print}' > enumerated.in
+  for problem_file in exact enumerated; do
+    { cat "$problem_file.in"; echo "OPTI TOTE CORE 15"; echo "PRIN PROB"; echo "BYE"; } \
+      > "$problem_file.run"
+    mkdir "free.$problem_file"
+    (cd "free.$problem_file" && "$program" < "../$problem_file.run" > ../free.out 2> ../free.err)
+    answer=$(grep "NETWORK NPV" free.out)
+    [ -n "$answer" ] || { fail "$problem_file: no answer without a limit"; continue; }
+    for limit in 400000 150000 60000; do
+      mkdir "limit.$problem_file.$limit"
+      (cd "limit.$problem_file.$limit" && ulimit -v "$limit" &&
+       exec "$program" < "../$problem_file.run" > ../l.out 2> ../l.err)
+      status=$?
+      what="$problem_file under $limit KB"
+      grep -q "terminate called" l.err && fail "$what: the run was ended: $(head -c 300 l.err)"
+      if grep -q "OUT OF MEMORY" l.out; then
+        [ "$status" -eq 1 ] || fail "$what: exit status $status after an error"
+        grep -q "error: out of memory: the command was not completed" l.err ||
+          fail "$what: no diagnostic: $(head -c 300 l.err)"
+      else
+        [ "$status" -eq 0 ] || fail "$what: exit status $status: $(head -c 300 l.err)"
+        [ "$(grep "NETWORK NPV" l.out)" = "$answer" ] || fail "$what: another answer"
+      fi
+      grep -q "DISCOUNT RATE" l.out || fail "$what: the command after OPTI did not run"
+      grep -q "Stop - Program terminated." l.out || fail "$what: the run did not end normally"
+      ls "limit.$problem_file.$limit" | grep -q '\$\$\$' && fail "$what: scratch files left"
+    done
+  done
   ;;
 
 *)

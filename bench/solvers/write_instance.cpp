@@ -5,7 +5,8 @@
 //
 //   write_instance family seed prefix      writes prefix.lp and prefix.txt
 //
-// Families: road and tight (bench/problem_generator.h as they stand),
+// Families: road, road_loose and tight (bench/problem_generator.h as they
+// stand; road is whole numbers already and keeps its figures as they are),
 // tight100 (the tight family at 100 candidates of 10 alternatives under 10
 // budgets), uncorrelated (the tight family with every limit at the
 // candidates' mean use instead of 90 % of it), classical (shaped like the published
@@ -81,6 +82,8 @@ GeneratedProblem Classical(std::uint64_t seed, int groups = 0, int budgets = 0,
 bool Make(const std::string& family, std::uint64_t seed, GeneratedProblem* g) {
   if (family == "road") {
     *g = qor::bench::RoadProblem(seed);
+  } else if (family == "road_loose") {
+    *g = qor::bench::RoadLooseProblem(seed);
   } else if (family == "tight") {
     *g = qor::bench::UncorrelatedProblem(seed);
   } else if (family == "tight100") {
@@ -98,13 +101,13 @@ bool Make(const std::string& family, std::uint64_t seed, GeneratedProblem* g) {
   return true;
 }
 
-// Whole figures; the limits scaled with the uses so that they fit their
-// field.
-void Round(GeneratedProblem* g) {
+// Whole figures; unless the family is whole already, the limits scaled
+// with the uses so that they fit a field of four digits.
+void Round(GeneratedProblem* g, bool scaled) {
   OptimiserState& o = *g->state;
   double top = 0.0;
   for (int i = 1; i <= g->budgets; ++i) top = std::max(top, static_cast<double>(o.slack(i)));
-  const double scale = top > 9999.0 ? 9999.0 / top : 1.0;
+  const double scale = scaled && top > 9999.0 ? 9999.0 / top : 1.0;
   for (int k = 1; k <= o.candidateCount; ++k)
     for (int a = 1; a <= o.candidateAlternatives(k); ++a) {
       o.Candidate(k, a, 0) = std::round(o.Candidate(k, a, 0));
@@ -169,9 +172,22 @@ void WriteCommands(const GeneratedProblem& g, std::FILE* f) {
   const char* limitWord[] = {"CAPI", "RECU"};
   for (int r = 0; r < 2; ++r) {
     std::fprintf(f, "%s", limitWord[r]);
-    // A second resource the problem lacks gets limits nothing reaches.
-    for (int t = 1; t <= periods; ++t)
-      std::fprintf(f, " %.0f", r < resources ? o.slack(r * periods + t) : 9999.0f);
+    // A second resource the problem lacks gets limits nothing reaches. A
+    // line that would pass column 72 goes on on the next, which a number
+    // begins.
+    int column = 4;
+    for (int t = 1; t <= periods; ++t) {
+      char text[32];
+      const int n = std::snprintf(text, sizeof text, "%.0f",
+                                  r < resources ? o.slack(r * periods + t) : 9999.0f);
+      if (column + 1 + n > 72) {
+        std::fprintf(f, "\n%s", text);
+        column = n;
+      } else {
+        std::fprintf(f, " %s", text);
+        column += 1 + n;
+      }
+    }
     std::fprintf(f, "\n");
   }
   for (int k = 1; k <= o.candidateCount; ++k) {
@@ -196,10 +212,12 @@ void WriteCommands(const GeneratedProblem& g, std::FILE* f) {
 int main(int argc, char** argv) {
   GeneratedProblem g;
   if (argc != 4 || !Make(argv[1], std::strtoull(argv[2], nullptr, 10), &g)) {
-    std::fprintf(stderr, "usage: write_instance road|uncorrelated|tight|tight100|classical|correlated100 seed prefix\n");
+    std::fprintf(stderr,
+                 "usage: write_instance road|road_loose|uncorrelated|tight|tight100|classical|"
+                 "correlated100 seed prefix\n");
     return 2;
   }
-  Round(&g);
+  Round(&g, std::string(argv[1]) != "road");
   const std::string prefix = argv[3];
   std::FILE* lp = std::fopen((prefix + ".lp").c_str(), "w");
   std::FILE* commands = std::fopen((prefix + ".txt").c_str(), "w");

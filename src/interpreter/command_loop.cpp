@@ -1,7 +1,9 @@
 #include "interpreter/command_loop.h"
 
 #include <csignal>
+#include <new>
 #include <stdexcept>
+#include <string>
 
 #include "base/errors.h"
 #include "base/diagnostics.h"
@@ -93,6 +95,8 @@ bool CommandLoop(Session& s, int argumentCount) {
   static const Layout kInternalFault(
       R"t((/,' *** INTERNAL ERROR: ',A,' ***',/,' *** THE COMMAND WAS NOT COMPLETED ***',/))t");
   static const Layout kStoreFault(R"t((/,' *** INPUT/OUTPUT ERROR: ',A,' ***',/))t");
+  static const Layout kOutOfMemory(
+      R"t((/,' *** OUT OF MEMORY ***',/,' *** THE COMMAND WAS NOT COMPLETED ***',/))t");
   if (!SetUpRun(s, argumentCount)) return false;
   while (true) {
     if (EndingSignal(s) != 0) return true;
@@ -122,6 +126,16 @@ bool CommandLoop(Session& s, int argumentCount) {
       Write(s, kTerminal, kInternalFault, {fault.what()});
       ReportFatal(s, PositionText(s.position) + ": internal error: " + fault.what() +
                          "; the command was not completed");
+    } catch (const std::bad_alloc&) {
+      // Memory ran out within the command (a search on many threads under a
+      // limit on the address space, say; the threaded methods pass it on
+      // here): the command is abandoned as after an internal error, and the
+      // run goes on, counting it as an error.
+      Write(s, kTerminal, kOutOfMemory);
+      const std::string diagnostic =
+          PositionText(s.position) + ": error: out of memory: the command was not completed";
+      ReportFatal(s, diagnostic);
+      if (s.reportedErrorCount++ == 0) s.firstErrorDiagnostic = diagnostic;
     }
     // A command file whose end could not return input to the keyboard would
     // otherwise be read again forever.

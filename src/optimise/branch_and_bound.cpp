@@ -5,16 +5,19 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "base/channels.h"
 #include "base/output.h"
 #include "base/session.h"
 #include "optimise/exact_search_state.h"
+#include "optimise/network_bound.h"
 #include "optimise/optimiser_state.h"
 #include "optimise/search_rounds.h"
 #include "optimise/usable_cores.h"
 #include "problem/problem_data.h"
 #include "problem/project_store.h"
+#include "report/report_common.h"
 
 namespace qor {
 namespace {
@@ -28,8 +31,28 @@ const Layout kStoppedNoneFound(
 const Layout kNotFinite(
     R"t((' ','*** CANDIDATE FIGURES ARE NOT ALL FINITE NUMBERS ***',/,' ','*** NO OPTIMIZATION WILL BE DONE ***',/))t");
 
+// The NPV of each fixed project p at index p - 1 (0 for the candidates and
+// the projects without a choice), as the preparation recorded them.
+std::vector<float> FixedNpvs(const Session& s) {
+  const OptimiserState& o = s.optimiser;
+  const Solution& sol = s.problem.solution;
+  const int projects = ShownProjects(s.problem);
+  std::vector<float> fixed(static_cast<std::size_t>(projects), 0.0f);
+  for (int p = 1; p <= projects; ++p)
+    if (SelectedAlternative(s.problem, p) != 0) fixed[p - 1] = sol.selectedNpv(p);
+  for (int k = 1; k <= std::min(o.candidateCount, kMaxProjects); ++k) {
+    const int p = o.candidateProject(k);
+    if (p >= 1 && p <= projects) fixed[p - 1] = 0.0f;
+  }
+  return fixed;
+}
+
+// The progress of the network NPV: the candidates' figures with the fixed
+// projects' NPVs added.
 struct ProgressLine {
   Env* env;
+  double fixedNpv = 0.0;
+  double boundOffset = 0.0;  // NetworkBound(0, ...)
   bool shown = false;
 };
 
@@ -38,12 +61,12 @@ void ShowProgress(void* context, const ExactProgress& p) {
   char text[160];
   int n;
   if (p.haveBest) {
-    const double gap = p.bound > p.bestNpv && p.bestNpv != 0.0f
-                           ? 100.0 * (p.bound - p.bestNpv) / std::fabs(p.bestNpv)
-                           : 0.0;
+    const double best = p.bestNpv + line->fixedNpv;
+    const double bound = std::max(p.bound + line->boundOffset, best);
+    const double gap = best != 0.0 ? 100.0 * (bound - best) / std::fabs(best) : 0.0;
     n = std::snprintf(text, sizeof text,
                       "\r\033[K%lld nodes  best %.2f  bound %.2f  gap %.3f%%  %.1f s", p.nodes,
-                      static_cast<double>(p.bestNpv), p.bound, gap, p.seconds);
+                      best, bound, gap, p.seconds);
   } else {
     n = std::snprintf(text, sizeof text, "\r\033[K%lld nodes  no fitting selection yet  %.1f s",
                       p.nodes, p.seconds);
@@ -93,6 +116,7 @@ void RecordExactResult(Session& s, const ExactResult& r) {
     s.optimiser.optimisationFailed = 1;
     return;
   }
+  const std::vector<float> fixed = FixedNpvs(s);
   if (r.feasible) {
     for (int k = 1; k <= o.candidateCount; ++k) RecordChoice(s, o.candidateProject(k), r.choice[k]);
   }
@@ -105,12 +129,13 @@ void RecordExactResult(Session& s, const ExactResult& r) {
     status = {SearchOutcome::kNoneFits};
     Write(s, kTerminal, kNoneFits);
   } else if (r.feasible) {
-    const double bound = std::max(r.bound, static_cast<double>(r.bestNpv));
-    const double gap =
-        r.bestNpv != 0.0f ? 100.0 * (bound - r.bestNpv) / std::fabs(r.bestNpv) : 0.0;
+    // Of the network NPV, as the report shows it, fixed projects and all.
+    const float best = NetworkNpv(s.problem);
+    const double bound = ShownBound(NetworkBound(r.bound, o, fixed), best);
     // The reports state the very figures of this line.
-    status = {SearchOutcome::kStopped, static_cast<float>(bound), static_cast<float>(gap)};
-    Write(s, kTerminal, kStopped, {r.bestNpv, status.bound, status.gapPercent});
+    status = {SearchOutcome::kStopped, static_cast<float>(bound),
+              static_cast<float>(GapPercent(bound, best))};
+    Write(s, kTerminal, kStopped, {best, status.bound, status.gapPercent});
   } else {
     status = {SearchOutcome::kStoppedNoneFound};
     Write(s, kTerminal, kStoppedNoneFound);
@@ -122,6 +147,9 @@ void ExactSelection(Session& s, double timeLimitSeconds) {
   const ProblemDefinition& d = s.problem.definition;
   Env& env = s.channels.env();
   ProgressLine line{&env};
+  const std::vector<float> fixed = FixedNpvs(s);
+  for (float v : fixed) line.fixedNpv += v;
+  line.boundOffset = NetworkBound(0.0, s.optimiser, fixed);
   ExactOptions options;
   options.timeLimitSeconds = timeLimitSeconds;
   options.stop = &env.signals().stop();

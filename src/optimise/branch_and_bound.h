@@ -49,6 +49,7 @@
 namespace qor {
 
 struct Session;
+class ThreadStarter;
 
 // What the search reports while it runs (the caller decides where it goes).
 struct ExactProgress {
@@ -70,6 +71,9 @@ struct ExactOptions {
   // Worker threads; the programme and the node count of a proof are the
   // same for any number.
   int threads = 1;
+  // Makes the worker threads (nullptr: the system's); the search goes on
+  // with those it could make.
+  const ThreadStarter* threadStarter = nullptr;
   // The open nodes and their snapshots may hold this much memory; beyond
   // it the rounds make no more and search their nodes depth first, as the
   // passes do. At some 100 bytes a node that is 2.5 million open nodes,

@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <new>
 #include <vector>
+
+#include "optimise/worker_threads.h"
 
 namespace qor {
 namespace {
@@ -142,15 +144,18 @@ class ParallelRun {
     if (run.watch != nullptr && run.watch->stop != nullptr) workerWatch_.stop = run.watch->stop;
   }
 
-  void Run() {
-    const int workers = static_cast<int>(std::min<std::int64_t>(run_.threads, c_.count));
+  // False, having run nothing, when no worker thread could be made.
+  bool Run() {
+    const int wanted = static_cast<int>(std::min<std::int64_t>(run_.threads, c_.count));
     {
-      std::vector<std::jthread> pool;
-      pool.reserve(workers);
-      for (int w = 0; w < workers; ++w) pool.emplace_back([this] { Work(); });
+      WorkerThreads pool(run_.threadStarter);
+      workers_ = pool.StartUpTo(wanted, [this](int) { Work(); });
+      if (workers_ == 0) return false;
       Coordinate();
     }  // every worker has ended
+    failure_.Rethrow();
     Finish();
+    return true;
   }
 
  private:
@@ -169,7 +174,18 @@ class ParallelRun {
     for (int j = c_.fixed; j < t_.levels; ++j) position[j] = t_.alternatives[j];
   }
 
+  // A worker: chunks until they run out or a stop. What it throws is kept
+  // for the calling thread; the worker ends all the same.
   void Work() {
+    failure_.Run([this] { WorkChunks(); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++ended_;
+    }
+    changed_.notify_one();
+  }
+
+  void WorkChunks() {
     for (;;) {
       if (Stopping()) break;
       const std::int64_t i = next_.fetch_add(1, std::memory_order_relaxed);
@@ -191,17 +207,12 @@ class ParallelRun {
       }
       changed_.notify_one();
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++ended_;
-    }
-    changed_.notify_one();
   }
 
   // Merges finished chunks into the frontier, hands over checkpoints and
   // shows the frontier to the watch until the chunks run out or a stop.
   void Coordinate() {
-    const int workers = static_cast<int>(std::min<std::int64_t>(run_.threads, c_.count));
+    const int workers = workers_;
     std::int64_t seen = 0;
     std::int32_t next[kMaxEnumerationLevels];
     for (;;) {
@@ -332,6 +343,8 @@ class ParallelRun {
   std::condition_variable changed_;
   std::int64_t finished_ = 0;  // under mutex_
   int ended_ = 0;              // under mutex_
+  int workers_ = 0;            // the worker threads made
+  FirstFailure failure_;
 
   // The calling thread's own.
   EnumerationProgress frontier_ = start_;
@@ -360,8 +373,14 @@ void RunEnumerationOn(const EnumerationTables& t, EnumerationProgress* p, const 
   if (run.threads > 1 && left >= run.parallelFrom) {
     const Chunking c = ChooseChunks(t, p->position.data(), run.threads);
     if (c.fixed > 0 && c.count > 1) {
-      ParallelRun(t, p, run, c).Run();
-      return;
+      // Where the chunks' results or every worker thread cannot be had,
+      // the calling thread runs it all.
+      std::unique_ptr<ParallelRun> parallel;
+      try {
+        parallel = std::make_unique<ParallelRun>(t, p, run, c);
+      } catch (const std::bad_alloc&) {
+      }
+      if (parallel != nullptr && parallel->Run()) return;
     }
   }
   RunHere(t, p, run);

@@ -25,12 +25,17 @@
 
 namespace qor {
 
+class ThreadStarter;
+
 // Below this many combinations a run stays on the calling thread: starting
 // the workers would cost more than they save (bench/optimiser_bench.cpp).
 inline constexpr double kParallelCombinations = 2.0e6;
 
 struct EnumerationRun {
   int threads = 1;  // workers; 1 runs on the calling thread
+  // Makes the workers (nullptr: the system's); the run goes on with those
+  // it could make, or on the calling thread when it made none.
+  const ThreadStarter* threadStarter = nullptr;
   // Fewer combinations from the start than this run on the calling thread.
   double parallelFrom = kParallelCombinations;
   EnumerationKernel kernel = EnumerationKernel::kAuto;

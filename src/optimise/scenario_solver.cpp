@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
-#include <thread>
 
 #include "optimise/branch_and_bound.h"
 #include "optimise/enumeration_core.h"
 #include "optimise/enumeration_parallel.h"
 #include "optimise/heuristic.h"
 #include "optimise/mckp_lp.h"
+#include "optimise/network_bound.h"
+#include "optimise/worker_threads.h"
 
 namespace qor {
 namespace {
@@ -85,6 +86,7 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     watch.stop = &clock.stop;
     EnumerationRun run;
     run.threads = threads;
+    run.threadStarter = options.threadStarter;
     run.watch = &watch;
     RunEnumerationOn(*tables, &progress, run);
     r->stopped = progress.stopped;
@@ -101,6 +103,7 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     eo.timeLimitSeconds = options.timeLimitSeconds;
     eo.stop = options.stop;
     eo.threads = threads;
+    eo.threadStarter = options.threadStarter;
     eo.openNodeBytes = openNodeBytes;
     const ExactResult x = SolveExactly(*o, t.budgets, eo);
     r->finite = x.finite;
@@ -140,8 +143,10 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     r->haveNetworkBound = true;
     r->networkBound = total;
   } else if (r->haveBound && std::isfinite(r->bound)) {
+    // The fixed projects' NPVs added, with the allowance for the rounding
+    // of the two binary32 sums.
     r->haveNetworkBound = true;
-    r->networkBound = r->bound + t.fixedNpvSum;
+    r->networkBound = NetworkBound(r->bound, *o, t.fixedNpv);
     if (r->fits) r->networkBound = std::max(r->networkBound, static_cast<double>(total));
   }
 }
@@ -180,15 +185,7 @@ std::vector<ScenarioResult> SolveScenarios(const ScenarioTables& t,
       if (r.check == LimitCheck::kPasses) SolveOne(t, options, perSet, openNodeBytes, o.get(), &r);
     }
   };
-  if (workers == 1) {
-    work();
-    return results;
-  }
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(workers - 1));
-  for (int w = 1; w < workers; ++w) pool.emplace_back(work);
-  work();
-  for (std::thread& th : pool) th.join();
+  RunTogether(workers, [&](int) { work(); }, options.threadStarter);
   return results;
 }
 

@@ -12,6 +12,8 @@
 
 namespace qor {
 
+class ThreadStarter;
+
 enum class ScenarioMethod { kHeuristic, kEnumeration, kExact };
 
 // The method for a resolved methodState (2, 3 or 4) and the candidates:
@@ -26,6 +28,7 @@ struct ScenarioOptions {
   ScenarioMethod method = ScenarioMethod::kHeuristic;
   double timeLimitSeconds = 0.0;  // each set's search (not the heuristic); 0: until proved
   int threads = 1;                // in all; the sets share them out
+  const ThreadStarter* threadStarter = nullptr;  // nullptr: the system's
   const std::atomic<int>* stop = nullptr;  // ends the searches early
   bool lpBound = false;  // the heuristic: also bound its sets by the LP relaxation
 };

@@ -7,13 +7,14 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "optimise/exact_search_state.h"
 #include "optimise/incumbent_neighbourhood.h"
 #include "optimise/open_nodes.h"
 #include "optimise/threshold_passes.h"
+#include "optimise/worker_threads.h"
 
 namespace qor {
 namespace {
@@ -37,12 +38,20 @@ constexpr int kShortDive = 4;
 constexpr std::size_t kPassTasks = 24;
 
 // Worker threads that run the tasks of one round at a time; a task is
-// handed to whichever worker is free.
+// handed to whichever worker is free. Where no thread could be made, the
+// calling thread runs the round's tasks itself as it waits. A worker whose
+// task runs out of memory leaves it to the others and ends; a task starts
+// from nothing each time, so the answer stays the same. When the last one
+// ends so, the search fails with std::bad_alloc.
 class WorkerPool {
  public:
-  WorkerPool(int threads, std::function<void(int worker, int task)> work)
-      : work_(std::move(work)) {
-    for (int w = 0; w < threads; ++w) threads_.emplace_back([this, w] { Loop(w); });
+  WorkerPool(int threads, const ThreadStarter* starter,
+             std::function<void(int worker, int task)> work)
+      : work_(std::move(work)), threads_(starter) {
+    // Under the lock, so that no worker counts itself out before all are
+    // counted in.
+    std::lock_guard<std::mutex> lock(mu_);
+    live_ = threads_.StartUpTo(threads, [this](int w) { Loop(w); });
   }
   ~WorkerPool() {
     {
@@ -50,7 +59,7 @@ class WorkerPool {
       quit_ = true;
     }
     wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    threads_.Join();
   }
 
   void Start(int tasks) {
@@ -58,37 +67,75 @@ class WorkerPool {
       std::lock_guard<std::mutex> lock(mu_);
       tasks_ = tasks;
       next_ = finished_ = 0;
+      retry_.clear();
+      // Room for every task here: a worker out of memory allocates nothing.
+      retry_.reserve(static_cast<std::size_t>(tasks));
     }
     wake_.notify_all();
   }
 
-  // True when every task of the round is done; waits at most `seconds`.
+  // True when every task of the round is done (or none can be any more);
+  // waits at most `seconds`.
   bool WaitFor(double seconds) {
+    if (threads_.size() == 0) {
+      for (int task = 0; task < tasks_; ++task) failure_.Run([&] { work_(0, task); });
+      finished_ = next_ = tasks_;
+      return true;
+    }
     std::unique_lock<std::mutex> lock(mu_);
     return done_.wait_for(lock, std::chrono::duration<double>(seconds),
-                          [this] { return finished_ == tasks_; });
+                          [this] { return finished_ == tasks_ || live_ == 0; });
   }
+
+  // Throws what a task threw, once the round is done.
+  void RethrowFailure() { failure_.Rethrow(); }
 
  private:
   void Loop(int worker) {
     std::unique_lock<std::mutex> lock(mu_);
     for (;;) {
-      wake_.wait(lock, [this] { return quit_ || next_ < tasks_; });
+      wake_.wait(lock, [this] { return quit_ || !retry_.empty() || next_ < tasks_; });
       if (quit_) return;
-      const int task = next_++;
+      int task;
+      if (!retry_.empty()) {
+        task = retry_.back();
+        retry_.pop_back();
+      } else {
+        task = next_++;
+      }
       lock.unlock();
-      work_(worker, task);
+      bool outOfMemory = false;
+      try {
+        work_(worker, task);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+      } catch (...) {
+        failure_.Keep(std::current_exception());
+      }
       lock.lock();
+      if (outOfMemory) {
+        if (--live_ == 0) {
+          failure_.Keep(std::make_exception_ptr(std::bad_alloc()));
+          done_.notify_all();
+        } else {
+          retry_.push_back(task);
+          wake_.notify_all();
+        }
+        return;
+      }
       if (++finished_ == tasks_) done_.notify_all();
     }
   }
 
   std::function<void(int, int)> work_;
+  FirstFailure failure_;
   std::mutex mu_;
   std::condition_variable wake_, done_;
   int tasks_ = 0, next_ = 0, finished_ = 0;
+  std::vector<int> retry_;  // tasks left by a worker that ran out of memory
+  int live_ = 0;            // workers that have not ended so
   bool quit_ = false;
-  std::vector<std::thread> threads_;
+  WorkerThreads threads_;  // last: its threads use everything above
 };
 
 bool Stopping(const ExactOptions& options, Clock::time_point start) {
@@ -108,13 +155,22 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   }
   SearchControl control;
   control.start = Clock::now();
-  const int threads = std::clamp(options.threads, 1, 256);
+  // Each worker thread's own search; beyond the first, only as many as
+  // there is memory for.
+  int threads = std::clamp(options.threads, 1, 256);
   std::vector<std::unique_ptr<ExactSearch>> workers;
   for (int w = 0; w < threads; ++w) {
-    workers.push_back(std::make_unique<ExactSearch>(o, budgets, options, &control));
-    if (!workers.back()->Prepare()) {
-      r.finite = false;
-      return r;
+    try {
+      workers.push_back(std::make_unique<ExactSearch>(o, budgets, options, &control));
+      if (!workers.back()->Prepare()) {
+        r.finite = false;
+        return r;
+      }
+    } catch (const std::bad_alloc&) {
+      if (w == 0) throw;
+      workers.resize(static_cast<std::size_t>(w));
+      threads = w;
+      break;
     }
   }
   const ExactSearch& first = *workers[0];
@@ -138,7 +194,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   // round's last tasks are short and its threads end together; the merge
   // after the round keeps the tasks' own order.
   std::vector<int> order;
-  WorkerPool pool(threads, [&](int w, int taken) {
+  WorkerPool pool(threads, options.threadStarter, [&](int w, int taken) {
     const int t = order[taken];
     const bool ofRounds = static_cast<std::size_t>(t) < bestFirst;
     // The root runs even after a stop: it stops once it has its bound, so
@@ -146,6 +202,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     if (control.halt.load(std::memory_order_relaxed) && !(ofRounds && round[t].parent == nullptr))
       return;
     TaskOutput& out = outputs[t];
+    out = TaskOutput();  // a task left by a worker out of memory starts afresh
     out.started = true;
     ExactSearch& search = *workers[w];
     search.SetIncumbent(incumbent);
@@ -269,6 +326,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       }
       if (done) break;
     }
+    pool.RethrowFailure();
     passOutputs.clear();
     for (std::size_t t = 0; t < round.size(); ++t) {
       TaskOutput& out = outputs[t];

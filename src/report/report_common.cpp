@@ -58,6 +58,13 @@ int SelectedAlternative(const ProblemData& d, int p) {
   return (a >= 1 && a <= kMaxAlternatives) ? a : 0;
 }
 
+float NetworkNpv(const ProblemData& d) {
+  float total = 0.0f;
+  for (int p = 1; p <= ShownProjects(d); ++p)
+    if (SelectedAlternative(d, p) != 0) total += d.solution.selectedNpv(p);
+  return total;
+}
+
 float YearlyValue(const ProjectWorkspace& w, int a, YearlyBlock block,
                   std::int32_t calendarYear) {
   const std::int32_t rows = w.rowCount(a);

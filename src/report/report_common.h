@@ -36,6 +36,9 @@ float UsePerYear(const ProblemData& d, float use, int k);
 // The selected alternative of project p, or 0 when it has none (or the stored
 // number is not an alternative).
 int SelectedAlternative(const ProblemData& d, int p);
+// The network NPV of the solution as the report and the exports total it:
+// the selected projects' NPVs added in project order.
+float NetworkNpv(const ProblemData& d);
 
 // The six yearly blocks of the exports, in the order they are written.
 enum class YearlyBlock {

@@ -162,7 +162,7 @@ TEST(BranchAndBound, ChoosesWhatTheEnumerationChooses) {
 
 TEST(BranchAndBound, RoadShapedSmallProblemsMatchTheEnumeration) {
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {
-    const auto g = bench::RoadProblem(seed, 4);  // 17^4 combinations
+    const auto g = bench::RoadLooseProblem(seed, 4);  // 17^4 combinations
     const Reference ref = BruteForce(*g.state, g.budgets);
     const ExactResult r = SolveExactly(*g.state, g.budgets, ExactOptions());
     ASSERT_TRUE(r.proved);
@@ -510,7 +510,7 @@ TEST(BranchAndBound, StopAmongTiesReportsTheProvedTotal) {
 }
 
 TEST(BranchAndBound, StoppedSearchReportsOnlyAFittingSelection) {
-  const auto g = bench::RoadProblem(3);
+  const auto g = bench::RoadLooseProblem(3);
   const int K = g.state->candidateCount;
   std::atomic<int> stop{1};
   ExactOptions stopped;
@@ -532,7 +532,7 @@ TEST(BranchAndBound, StoppedSearchReportsOnlyAFittingSelection) {
 // bound a stopped search reports; the grid of a half step holds as well.
 TEST(BranchAndBound, StoppedSearchBoundsOnTheGridOfTheFigures) {
   for (const float step : {1.0f, 0.5f}) {
-    auto g = bench::RoadProblem(3);
+    auto g = bench::RoadLooseProblem(3);
     const int K = g.state->candidateCount;
     for (int k = 1; k <= K; ++k)
       for (int a = 1; a <= g.state->candidateAlternatives(k); ++a) {
@@ -612,7 +612,7 @@ TEST_F(BranchAndBoundReport, NoFittingSelectionRecordsNothing) {
 }
 
 TEST_F(BranchAndBoundReport, StoppedSearchShowsBestBoundAndGap) {
-  SetCandidates({{1, 5}, {2, 4}}, {{{1}, {2}}, {{1}, {2}}}, {3});
+  SetCandidates({{60, 5}, {2, 40}}, {{{1}, {2}}, {{1}, {2}}}, {3});
   ExactResult r;
   r.feasible = true;
   r.bestNpv = 100.0f;

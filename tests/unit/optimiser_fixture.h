@@ -75,8 +75,8 @@ class OptimiserFixture : public ::testing::Test {
     return p;
   }
 
-  // Candidates with the given NPVs and uses, one empty project per
-  // candidate in the store so that choices can be recorded.
+  // Candidates with the given NPVs and uses, one project per candidate in
+  // the store (with those NPVs, no data) so that choices can be recorded.
   // use[k][a] lists the use at combined indices 1..budgets.
   void SetCandidates(const std::vector<std::vector<float>>& npv,
                      const std::vector<std::vector<std::vector<float>>>& use,
@@ -90,6 +90,8 @@ class OptimiserFixture : public ::testing::Test {
       const int alternatives = static_cast<int>(npv[k - 1].size());
       std::string name = "P";
       name += std::to_string(k);
+      for (int a = 1; a <= alternatives; ++a)
+        s->problem.workspace.alternativeNpv(a) = npv[k - 1][a - 1];
       o.candidateProject(k) = StoreProject(name.c_str(), alternatives);
       o.candidateAlternatives(k) = alternatives;
       for (int a = 1; a <= alternatives; ++a) {
