@@ -92,7 +92,9 @@ time_limit)
     fail "EXPL does not give its time limit"
   grep -q "SOLVING AGAIN STOPPED (TIME LIMIT): NO PROGRAMME WITHIN THE LIMITS HAS AN NPV ABOVE " t.out ||
     fail "EXPL does not say its solve stopped at the time limit"
-  grep -q "THE SOLUTION CAME FROM THE HEURISTIC: THE EXACT SEARCH FINDS " t.out ||
+  # Whether the stopped search found a better programme in its time depends
+  # on the machine; either way EXPL says how it stands against it.
+  grep -q "THE SOLUTION CAME FROM THE HEURISTIC: THE EXACT SEARCH \(FINDS \|, STOPPED, FOUND NO BETTER\)" t.out ||
     fail "EXPL does not set the heuristic against the exact search"
   grep -q "(1 % MORE: STOPPED (TIME LIMIT), GAP " t.out || fail "no raise stopped at the time limit"
   bad=$(gains_honest t.out)
