@@ -94,7 +94,7 @@ time_limit)
     fail "EXPL does not say its solve stopped at the time limit"
   # Whether the stopped search found a better programme in its time depends
   # on the machine; either way EXPL says how it stands against it.
-  grep -q "THE SOLUTION CAME FROM THE HEURISTIC: THE EXACT SEARCH \(FINDS \|, STOPPED, FOUND NO BETTER\)" t.out ||
+  grep -q "THE SOLUTION CAME FROM THE HEURISTIC: THE EXACT SEARCH\( FINDS \|, STOPPED, FOUND NO BETTER\)" t.out ||
     fail "EXPL does not set the heuristic against the exact search"
   grep -q "(1 % MORE: STOPPED (TIME LIMIT), GAP " t.out || fail "no raise stopped at the time limit"
   bad=$(gains_honest t.out)
