@@ -19,6 +19,8 @@
 #include "base/channels.h"
 #include "base/command_line.h"
 #include "base/diagnostics.h"
+#include "base/run_record.h"
+#include "base/solution_explanation.h"
 #include "base/word.h"
 
 namespace qor {
@@ -59,6 +61,7 @@ struct Session {
   // the diagnostic of the first. Warnings are counted apart.
   std::int32_t reportedErrorCount = 0;
   std::string firstErrorDiagnostic;
+  std::string lastError;  // "(c.n) TEXT" of the last numbered error
   std::int32_t warningCount = 0;
 
   // Output routing.
@@ -85,6 +88,10 @@ struct Session {
 
   // The last SWEE, for the reports that draw it.
   BudgetSweep lastSweep;
+  // The last EXPL, and where the problem came from and how its last OPTI
+  // went, for the reports that tell them.
+  SolutionExplanation lastExplanation;
+  RunRecord run;
 };
 
 }  // namespace qor

@@ -83,13 +83,20 @@ class Explanation {
     for (int p = 1; p <= t_.projects; ++p)
       if (sol.selectedAlternative(p) != 0) solutionNpv = solutionNpv + sol.selectedNpv(p);
     const ScenarioResult& base = results_[0];
+    record_.solutionSerial = s_.run.optimisation.serial;
+    record_.solutionNpv = solutionNpv;
+    record_.solvedAgain = Programme(base);
+    record_.solvedAgainNpv = Programme(base) ? base.networkNpv : 0.0f;
     s_.lineCount = 0;
     if (Programme(base)) {
       Put(kHeading, {sol.MethodWord(), solutionNpv, base.networkNpv}, 4);
       bool same = true;
       for (int p = 1; p <= t_.projects; ++p)
         same = same && base.choice[static_cast<std::size_t>(p - 1)] == sol.selectedAlternative(p);
-      if (!same) Put(kOtherProgramme, {}, 2);
+      if (!same) {
+        Put(kOtherProgramme, {}, 2);
+        record_.notes.push_back(Sentence(kOtherProgramme));
+      }
     } else {
       Put(kNotSolvedAgain, {sol.MethodWord(), solutionNpv, "NO SOLUTION"}, 4);
     }
@@ -97,12 +104,32 @@ class Explanation {
     Projects();
     Idle();
     Put(kEnd, {}, 1);
+    // Kept for the HTML report of this solution.
+    s_.lastExplanation = std::move(record_);
   }
 
  private:
   void Put(const Layout& layout, std::initializer_list<Item> items, int lines) {
     qor::Write(s_, ch_, layout, items);
     CountLines(s_, lines);
+  }
+
+  // The words of a template without items, as one line of text.
+  static std::string Sentence(const Layout& layout) {
+    std::string text;
+    for (const std::string& line : layout.Write({}).lines) {
+      std::string_view words(line);
+      while (!words.empty() && words.front() == ' ') words.remove_prefix(1);
+      while (!words.empty() && words.back() == ' ') words.remove_suffix(1);
+      if (words.empty()) continue;
+      if (!text.empty()) text += ' ';
+      text += words;
+    }
+    return text;
+  }
+  static std::string Trimmed(const std::string& field) {
+    const std::size_t first = field.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : field.substr(first);
   }
 
   float Slack(int r, int k) const {
@@ -135,6 +162,7 @@ class Explanation {
             {name[0], name[1], name[2].view().substr(0, 2), d.periodFirstYear(k), d.periodLastYear(k),
              limit, used, slack, binding ? "YES" : "NO", gain, estimate},
             1);
+        record_.budgets.push_back({r, k, binding, Trimmed(gain), Trimmed(estimate)});
       }
     }
   }
@@ -171,6 +199,7 @@ class Explanation {
       if (other == 0) continue;
       const Word name = d.directory.projectName(p);
       const float givenUp = Npv(k, other) - Npv(k, chosen);
+      record_.projects.push_back({p, chosen, other, givenUp > 0.0f ? givenUp : 0.0f});
       if (!(givenUp > 0.0f)) {
         Put(kBestProjectRow,
             {name, d.directory.alternativeName(p, chosen), d.directory.alternativeName(p, other),
@@ -242,11 +271,14 @@ class Explanation {
       const Word name = d.directory.projectName(p);
       if (bestBudget == 0) {
         Put(kIdleNotFound, {name, d.directory.alternativeName(p, chosen)}, 1);
+        record_.idle.push_back({p, chosen, false, 0, 0, 0, 0.0f, 0});
         continue;
       }
       const int r = (bestBudget - 1) / t_.periods + 1, q = (bestBudget - 1) % t_.periods + 1;
       const Text12& rn = d.definition.resourceName(r);
       const ScenarioResult& at = results_[static_cast<std::size_t>(ScenarioOf(bestBudget, bestRaise))];
+      record_.idle.push_back({p, chosen, true, r, q, kRaises[bestRaise], bestAmount,
+                              at.choice[static_cast<std::size_t>(p - 1)]});
       Put(kIdleRow,
           {name, d.directory.alternativeName(p, chosen), rn[0], rn[1], rn[2].view().substr(0, 2),
            d.definition.periodFirstYear(q), d.definition.periodLastYear(q),
@@ -263,6 +295,7 @@ class Explanation {
   const LpRelaxation& lp_;
   const int ch_;
   std::vector<int> candidateOf_;
+  SolutionExplanation record_;
 };
 
 }  // namespace

@@ -325,7 +325,8 @@ void ReportSkipped(ImportRun& r) {
 // The frame both imports share: file name, open, progress lines, the
 // storing of the last project, the closing line and the return of input to
 // where the import was started from.
-void Import(Session& s, std::string_view defaultName, void (*readRecords)(ImportRun&)) {
+void Import(Session& s, std::string_view defaultName, ProblemOrigin::Kind kind,
+            void (*readRecords)(ImportRun&)) {
   static const Layout kAskName(R"t((/,' Enter filename => ',\\))t");
   static const Layout kNotFound(R"t((' *** Error: File not found *** ',/))t");
   static const Layout kReading(R"t((/,' Reading file: ',A30,/,/))t");
@@ -369,6 +370,7 @@ void Import(Session& s, std::string_view defaultName, void (*readRecords)(Import
     s.problem.entry.workspaceProject = r.c;
     s.problem.entry.workspaceDirty = 1;
     SaveProject(s);
+    NoteProblemOrigin(&s.run, {kind, fileName});
   }
   ReportSkipped(r);
   Write(s, kTerminal, kEndReading, {s.errorCount});
@@ -379,8 +381,12 @@ void Import(Session& s, std::string_view defaultName, void (*readRecords)(Import
 
 }  // namespace
 
-void ImportProjectFile(Session& s) { Import(s, "PMS_IN.QOR", ReadProjectRecords); }
+void ImportProjectFile(Session& s) {
+  Import(s, "PMS_IN.QOR", ProblemOrigin::Kind::kResultsFile, ReadProjectRecords);
+}
 
-void ImportNetworkFile(Session& s) { Import(s, "PMS_IN.NET", ReadNetworkRecords); }
+void ImportNetworkFile(Session& s) {
+  Import(s, "PMS_IN.NET", ProblemOrigin::Kind::kNetworkFile, ReadNetworkRecords);
+}
 
 }  // namespace qor
