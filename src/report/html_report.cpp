@@ -176,7 +176,7 @@ void WriteHeader(Page& page, const Session& s, const std::string& title) {
   page.Line("<h1>" + title + "</h1>");
   std::string made = "<p class=\"subtitle\">";
   if (record.serial > 0) {
-    made += "Optimised on <time datetime=\"" + IsoDate(record.at) + "\">" +
+    made += "Optimisation run on <time datetime=\"" + IsoDate(record.at) + "\">" +
             HtmlEscaped(DateInWords(record.at)) + "</time> by ";
   } else {
     made += "Made by ";
@@ -224,7 +224,7 @@ void WriteProblem(Page& page, const Session& s, const PageFacts& f) {
       "page converts none of them. Present values are discounted at " +
       DisplayNumber(def.discountRate, 1) + " % a year";
   if (ShownPeriods(d) > 0) {
-    units += " to " + std::to_string(def.periodFirstYear(1)) +
+    units += " to year " + std::to_string(def.periodFirstYear(1)) +
              ", the first year of the first budget period";
   }
   page.Line(units + ".</p>");
@@ -526,11 +526,13 @@ void WriteProgramme(Page& page, const Session& s, const PageFacts& f) {
   page.Line("</section>");
 }
 
-// Without a programme the page says why and shows the problem only.
-void WriteNoProgramme(Page& page, const RunStatus& r) {
+// Without a programme the page shows the problem only; the status above
+// has said why.
+void WriteNoProgramme(Page& page) {
   page.Line("<section id=\"programme\" class=\"none\">");
   page.Line("<h2>The programme</h2>");
-  page.Line("<p class=\"note\">No programme: " + HtmlEscaped(StatusSentence(r)) + "</p>");
+  page.Line("<p class=\"note\">No programme was chosen (see how the optimisation ended, "
+            "above): there is no use of the budgets and no project to list.</p>");
   page.Line("</section>");
 }
 
@@ -564,7 +566,7 @@ void WritePage(Session& s, int channel) {
   if (f.status.HasProgramme()) {
     WriteProgramme(page, s, f);
   } else {
-    WriteNoProgramme(page, f.status);
+    WriteNoProgramme(page);
   }
   page.Line("</body>");
   page.Line("</html>");

@@ -29,7 +29,8 @@ RunStatus StatusOfRun(const Session& s, float networkNpv) {
   const bool exhaustive = r.method == "TOTE";
   if (!record.failure.empty()) {
     r.outcome = RunOutcome::kFailed;
-    r.methodName = exhaustive ? "exact search" : "heuristic method";
+    r.methodName = exhaustive ? "total enumeration (an exact search beyond 20 candidates)"
+                              : "heuristic method";
     r.failure = record.failure;
     return r;
   }

@@ -30,7 +30,9 @@ enum class RunOutcome {
 struct RunStatus {
   RunOutcome outcome = RunOutcome::kNotProved;
   std::string method;      // the method word: "TOTE" or "VELK"
-  std::string methodName;  // "exact search", "total enumeration", "heuristic method"
+  // "exact search", "total enumeration", "heuristic method"; after a
+  // failure TOTE's name covers both of its searches.
+  std::string methodName;
   // What is known of the programme's NPV: none is known where it is not
   // set. bound: no programme within the limits has a higher NPV; gapPercent:
   // the programme's NPV is at most this far below the bound, in percent of
