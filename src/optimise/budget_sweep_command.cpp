@@ -1,5 +1,6 @@
 #include "optimise/budget_sweep_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -154,6 +155,28 @@ void SweepBudget(Session& s) {
     level.solved = r.Solved() && r.fits;
     level.networkNpv = level.solved ? r.networkNpv : 0.0f;
     level.status = Status(r, options.method);
+    // How the level ended, for the reports that mark it.
+    const bool heuristic = options.method == ScenarioMethod::kHeuristic;
+    if (!r.Solved()) {
+      level.end = SolveEnd::kNoProgramme;
+    } else if (heuristic) {
+      level.end = SolveEnd::kHeuristic;
+    } else if (r.stopped) {
+      level.end = SolveEnd::kStoppedByTime;
+    } else {
+      level.end = r.fits ? SolveEnd::kProved : SolveEnd::kProvedNoneFits;
+    }
+    if (level.solved && !heuristic && r.haveBound) {
+      level.haveBound = true;
+      // The search's bound is of the candidates' total: the fixed projects
+      // add to it what they add to the network NPV.
+      const double above = std::max(r.bound, static_cast<double>(r.candidateNpv)) - r.candidateNpv;
+      level.bound = level.networkNpv + static_cast<float>(above);
+      level.gapPercent = level.networkNpv != 0.0f
+                             ? static_cast<float>(100.0 * (level.bound - level.networkNpv) /
+                                                  std::fabs(level.networkNpv))
+                             : 0.0f;
+    }
     if (level.solved && before != nullptr) {
       level.changed = 0;
       for (std::size_t p = 0; p < r.choice.size(); ++p)

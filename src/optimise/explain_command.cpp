@@ -56,6 +56,38 @@ bool Programme(const ScenarioResult& r) { return r.Solved() && r.fits; }
 
 std::string Field(const Layout& layout, float value) { return layout.Write({value}).lines.at(0); }
 
+std::string TrimmedName(const Text12& name) {
+  std::string text = std::string(name[0].view()) + std::string(name[1].view()) +
+                     std::string(name[2].view().substr(0, 2));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string TrimmedWord(const Word& word) { return std::string(word.trimmed()); }
+
+// One solve as the record keeps it: proved for the exact searches, the
+// heuristic's programme otherwise.
+ExplainedSolve Explained(const ScenarioResult& r, bool heuristic) {
+  ExplainedSolve e;
+  e.made = true;
+  e.solved = Programme(r);
+  e.networkNpv = e.solved ? r.networkNpv : 0.0f;
+  if (!r.Solved()) {
+    e.end = SolveEnd::kNoProgramme;
+  } else if (heuristic) {
+    e.end = SolveEnd::kHeuristic;
+  } else if (r.stopped) {
+    e.end = SolveEnd::kStoppedByTime;
+  } else {
+    e.end = r.fits ? SolveEnd::kProved : SolveEnd::kProvedNoneFits;
+  }
+  if (e.end == SolveEnd::kProved) {
+    e.haveBound = true;
+    e.bound = e.networkNpv;
+  }
+  return e;
+}
+
 struct Budget {
   int resource = 0;
   int period = 0;
@@ -77,26 +109,33 @@ class Explanation {
       candidateOf_[static_cast<std::size_t>(t.tables->candidateProject(k) - 1)] = k;
   }
 
-  void Write() {
+  void Write(bool heuristic) {
+    heuristic_ = heuristic;
     const Solution& sol = s_.problem.solution;
     float solutionNpv = 0.0f;
     for (int p = 1; p <= t_.projects; ++p)
       if (sol.selectedAlternative(p) != 0) solutionNpv = solutionNpv + sol.selectedNpv(p);
     const ScenarioResult& base = results_[0];
-    record_.solutionSerial = s_.run.optimisation.serial;
+    record_.solutionMethod = TrimmedWord(sol.MethodWord());
+    record_.method = heuristic ? "VELK" : "TOTE";
     record_.solutionNpv = solutionNpv;
-    record_.solvedAgain = Programme(base);
-    record_.solvedAgainNpv = Programme(base) ? base.networkNpv : 0.0f;
+    record_.again = Explained(base, heuristic);
+    if (record_.again.solved) record_.moreNpv = base.networkNpv - solutionNpv;
     s_.lineCount = 0;
     if (Programme(base)) {
       Put(kHeading, {sol.MethodWord(), solutionNpv, base.networkNpv}, 4);
       bool same = true;
-      for (int p = 1; p <= t_.projects; ++p)
-        same = same && base.choice[static_cast<std::size_t>(p - 1)] == sol.selectedAlternative(p);
-      if (!same) {
-        Put(kOtherProgramme, {}, 2);
-        record_.notes.push_back(Sentence(kOtherProgramme));
+      for (int p = 1; p <= t_.projects; ++p) {
+        const std::int32_t to = base.choice[static_cast<std::size_t>(p - 1)];
+        const std::int32_t from = sol.selectedAlternative(p);
+        if (to == from) continue;
+        same = false;
+        const ProjectDirectory& dir = s_.problem.directory;
+        record_.changes.push_back({p, TrimmedWord(dir.projectName(p)),
+                                   from > 0 ? TrimmedWord(dir.alternativeName(p, from)) : "",
+                                   to > 0 ? TrimmedWord(dir.alternativeName(p, to)) : ""});
       }
+      if (!same) Put(kOtherProgramme, {}, 2);
     } else {
       Put(kNotSolvedAgain, {sol.MethodWord(), solutionNpv, "NO SOLUTION"}, 4);
     }
@@ -104,7 +143,7 @@ class Explanation {
     Projects();
     Idle();
     Put(kEnd, {}, 1);
-    // Kept for the HTML report of this solution.
+    // Kept for the reports of this solution.
     s_.lastExplanation = std::move(record_);
   }
 
@@ -112,24 +151,6 @@ class Explanation {
   void Put(const Layout& layout, std::initializer_list<Item> items, int lines) {
     qor::Write(s_, ch_, layout, items);
     CountLines(s_, lines);
-  }
-
-  // The words of a template without items, as one line of text.
-  static std::string Sentence(const Layout& layout) {
-    std::string text;
-    for (const std::string& line : layout.Write({}).lines) {
-      std::string_view words(line);
-      while (!words.empty() && words.front() == ' ') words.remove_prefix(1);
-      while (!words.empty() && words.back() == ' ') words.remove_suffix(1);
-      if (words.empty()) continue;
-      if (!text.empty()) text += ' ';
-      text += words;
-    }
-    return text;
-  }
-  static std::string Trimmed(const std::string& field) {
-    const std::size_t first = field.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : field.substr(first);
   }
 
   float Slack(int r, int k) const {
@@ -151,18 +172,34 @@ class Explanation {
         const bool binding = slack <= 0.01f * limit;
         const ScenarioResult& raised = results_[static_cast<std::size_t>(ScenarioOf(i, 0))];
         std::string gain(11, ' '), estimate(12, ' ');
-        if (Programme(base) && Programme(raised))
+        ExplainedBudget b;
+        b.resource = TrimmedName(name);
+        b.resourceIndex = r;
+        b.period = k;
+        b.firstYear = d.periodFirstYear(k);
+        b.lastYear = d.periodLastYear(k);
+        b.limit = limit;
+        b.used = used;
+        b.slack = slack;
+        b.binding = binding;
+        b.raised = Explained(raised, heuristic_);
+        if (Programme(base) && Programme(raised)) {
           gain = Field(kGainField, raised.networkNpv - base.networkNpv);
+          b.gainMeasured = true;
+          b.gainLow = b.gainHigh = raised.networkNpv - base.networkNpv;
+          b.haveGainHigh = true;
+        }
         if (lp_.ok) {
           const float raise = ScaledLimit(limit, 101.0f) - limit;
-          estimate = Field(kEstimateField,
-                           static_cast<float>(lp_.multiplier[static_cast<std::size_t>(i - 1)] * raise));
+          b.haveEstimate = true;
+          b.lpEstimate = static_cast<float>(lp_.multiplier[static_cast<std::size_t>(i - 1)] * raise);
+          estimate = Field(kEstimateField, b.lpEstimate);
         }
+        record_.budgets.push_back(b);
         Put(kBudgetRow,
             {name[0], name[1], name[2].view().substr(0, 2), d.periodFirstYear(k), d.periodLastYear(k),
              limit, used, slack, binding ? "YES" : "NO", gain, estimate},
             1);
-        record_.budgets.push_back({r, k, binding, Trimmed(gain), Trimmed(estimate)});
       }
     }
   }
@@ -199,7 +236,9 @@ class Explanation {
       if (other == 0) continue;
       const Word name = d.directory.projectName(p);
       const float givenUp = Npv(k, other) - Npv(k, chosen);
-      record_.projects.push_back({p, chosen, other, givenUp > 0.0f ? givenUp : 0.0f});
+      ExplainedProject& x = ProjectRecord(p, chosen);
+      x.runnerUp = TrimmedWord(d.directory.alternativeName(p, other));
+      x.givenUp = givenUp;
       if (!(givenUp > 0.0f)) {
         Put(kBestProjectRow,
             {name, d.directory.alternativeName(p, chosen), d.directory.alternativeName(p, other),
@@ -216,6 +255,7 @@ class Explanation {
           const float more = (Use(k, other, i) - Use(k, chosen, i)) - Slack(r, q);
           if (more > 0.0f) need[static_cast<std::size_t>(r - 1)] = need[static_cast<std::size_t>(r - 1)] + more;
         }
+      x.need.assign(need.begin(), need.begin() + t_.resources);
       if (t_.resources >= 2) {
         Put(kProjectRow,
             {name, d.directory.alternativeName(p, chosen), d.directory.alternativeName(p, other),
@@ -269,16 +309,23 @@ class Explanation {
         }
       }
       const Word name = d.directory.projectName(p);
+      ExplainedProject& x = ProjectRecord(p, chosen);
       if (bestBudget == 0) {
         Put(kIdleNotFound, {name, d.directory.alternativeName(p, chosen)}, 1);
-        record_.idle.push_back({p, chosen, false, 0, 0, 0, 0.0f, 0});
+        x.broughtIn = BroughtIn::kNotByRaise;
         continue;
       }
       const int r = (bestBudget - 1) / t_.periods + 1, q = (bestBudget - 1) % t_.periods + 1;
       const Text12& rn = d.definition.resourceName(r);
       const ScenarioResult& at = results_[static_cast<std::size_t>(ScenarioOf(bestBudget, bestRaise))];
-      record_.idle.push_back({p, chosen, true, r, q, kRaises[bestRaise], bestAmount,
-                              at.choice[static_cast<std::size_t>(p - 1)]});
+      x.broughtIn = BroughtIn::kByRaise;
+      x.raisedResource = TrimmedName(rn);
+      x.raisedPeriod = q;
+      x.raisePercent = kRaises[bestRaise];
+      x.raiseAmount = bestAmount;
+      x.takenAlternative =
+          TrimmedWord(d.directory.alternativeName(p, at.choice[static_cast<std::size_t>(p - 1)]));
+      x.raiseProved = !heuristic_ && !at.stopped;
       Put(kIdleRow,
           {name, d.directory.alternativeName(p, chosen), rn[0], rn[1], rn[2].view().substr(0, 2),
            d.definition.periodFirstYear(q), d.definition.periodLastYear(q),
@@ -289,12 +336,26 @@ class Explanation {
     if (!any) Put(kNoIdle, {}, 1);
   }
 
+  // The record of project p, made on first use in project order.
+  ExplainedProject& ProjectRecord(int p, int chosen) {
+    std::vector<ExplainedProject>& projects = record_.projects;
+    for (ExplainedProject& x : projects)
+      if (x.project == p) return x;
+    ExplainedProject x;
+    x.project = p;
+    x.name = TrimmedWord(s_.problem.directory.projectName(p));
+    x.chosen = TrimmedWord(s_.problem.directory.alternativeName(p, chosen));
+    projects.push_back(x);
+    return projects.back();
+  }
+
   Session& s_;
   const ScenarioTables& t_;
   const std::vector<ScenarioResult>& results_;
   const LpRelaxation& lp_;
   const int ch_;
   std::vector<int> candidateOf_;
+  bool heuristic_ = false;
   SolutionExplanation record_;
 };
 
@@ -331,7 +392,7 @@ void ExplainSolution(Session& s) {
   LpRelaxation lp;
   auto o = std::make_unique<OptimiserState>(*t.tables);
   if (SetSlack(t, t.limits, o.get()) == LimitCheck::kPasses) lp = SolveLpRelaxation(*o, t.budgets);
-  Explanation(s, t, results, lp).Write();
+  Explanation(s, t, results, lp).Write(options.method == ScenarioMethod::kHeuristic);
 }
 
 }  // namespace qor

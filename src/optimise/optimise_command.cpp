@@ -119,13 +119,15 @@ bool ResolveMethod(Session& s) {
 
 // Starts the record of this OPTI for the reports: its number, its time and
 // the predetermined choices that hold for it (they are cleared once it has
-// chosen a programme).
+// chosen a programme); sets the explanation of the last solution aside.
 void StartRecord(Session& s) {
   OptimisationRecord& r = s.run.optimisation;
   const std::int32_t serial = r.serial + 1;
   r = OptimisationRecord();
   r.serial = serial;
   r.at = s.channels.env().Now();
+  // What EXPL found belongs to the solution this OPTI replaces.
+  s.lastExplanation = SolutionExplanation();
   const ProjectDirectory& dir = s.problem.directory;
   for (int p = 1; p <= dir.projectCount; ++p) {
     const std::int32_t fixed = dir.predeterminedChoice(p);

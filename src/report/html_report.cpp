@@ -137,23 +137,41 @@ struct PageFacts {
 
 std::string ResourceText(const ProblemData& d, int r) { return Name(ResourceName(d, r)); }
 
-// A figure as EXPL wrote it, with the 0 that its fields leave out before
-// a leading point: ".00" and "-.50" read "0.00" and "-0.50".
-std::string ExplainedFigure(const std::string& text) {
-  std::string figure = text;
-  for (std::size_t at = 0; at < figure.size(); ++at) {
-    const bool starts = at == 0 || figure[at - 1] == ' ' || figure[at - 1] == '-' ||
-                        figure[at - 1] == '[' || figure[at - 1] == '(';
-    const bool digitFollows = at + 1 < figure.size() && figure[at + 1] >= '0' && figure[at + 1] <= '9';
-    if (figure[at] == '.' && starts && digitFollows) figure.insert(at++, 1, '0');
-  }
-  return Name(figure);
-}
-
 std::string PeriodText(const ProblemDefinition& def, int k) {
   const std::int32_t first = def.periodFirstYear(k), last = def.periodLastYear(k);
   return first == last ? std::to_string(first)
                        : std::to_string(first) + " to " + std::to_string(last);
+}
+
+// How one of EXPL's solves ended, in words.
+std::string SolveWords(const ExplainedSolve& e) {
+  if (!e.made) return "not solved: EXPL was stopped before it";
+  switch (e.end) {
+    case SolveEnd::kProved: return "proved the best";
+    case SolveEnd::kProvedNoneFits: return "proved: no programme fits";
+    case SolveEnd::kNoProgramme: return "no programme";
+    case SolveEnd::kHeuristic: return "the heuristic's, not proved";
+    case SolveEnd::kStoppedByTime:
+    case SolveEnd::kStoppedByInterrupt: {
+      std::string text = e.end == SolveEnd::kStoppedByTime ? "stopped at the time limit"
+                                                           : "stopped by an interrupt";
+      if (!e.solved) return text + ", none found";
+      if (e.haveBound) text += ", at most " + DisplayNumber(e.gapPercent, 2) + " % below the best";
+      return text;
+    }
+  }
+  return "";
+}
+
+// The marginal value of a budget as EXPL has it: measured when both of its
+// solves were proved, otherwise the interval their bounds allow.
+std::string GainText(const SolutionExplanation& e, const ExplainedBudget& b) {
+  if (b.gainMeasured) return DisplayNumber(b.gainLow, 2);
+  if (!e.again.solved && !e.again.stopped()) return "none";
+  if (b.haveGainHigh) {
+    return DisplayNumber(b.gainLow, 2) + " to " + DisplayNumber(b.gainHigh, 2) + ", not proved";
+  }
+  return "at least " + DisplayNumber(b.gainLow, 2) + ", not proved";
 }
 
 void WriteHead(Page& page, const std::string& title) {
@@ -290,22 +308,42 @@ void WriteCharts(Page& page, const ProblemData& d, const std::vector<BudgetLine>
 bool Binding(const BudgetLine& line) { return line.slack <= 0.01f * line.limit; }
 
 // The budgets that bind. After EXPL for this programme, every budget with
-// EXPL's marginal value of its limit beside it, the binding ones marked.
-void WriteBinding(Page& page, const Session& s, const PageFacts& f) {
-  const ProblemData& d = s.problem;
-  const ProblemDefinition& def = d.definition;
+// EXPL's marginal value of its limit beside it, the binding ones marked,
+// and what EXPL says of its solves.
+void WriteBinding(Page& page, const PageFacts& f) {
   const SolutionExplanation* e = f.explanation;
   page.Line("<section id=\"binding\">");
   if (e != nullptr) {
     page.Line("<h2>Binding budgets and what 1 % more would bring</h2>");
-    std::string again = "<p class=\"note\">From EXPL for this programme: a budget binds when "
-                        "its slack is at most 1 % of its limit; the gain is the network NPV "
-                        "found on solving again with that limit raised by 1 %, beside the LP "
-                        "relaxation's estimate. Solved again as it stands, the problem gave ";
-    again += e->solvedAgain ? "a network NPV of " + Amount(e->solvedAgainNpv) : "no programme";
+    page.Line("<p class=\"note\">From EXPL for this programme (method " + Name(e->method) +
+              "): a budget binds when its slack is at most 1 % of its limit; the gain is the "
+              "network NPV found on solving again with that limit raised by 1 %, less the NPV "
+              "at the limits as they stand, beside the LP relaxation's estimate.</p>");
+    std::string again = "<p class=\"note\">Solved again at the limits as they stand: ";
+    if (e->again.solved) {
+      again += "a network NPV of " + Amount(e->again.networkNpv) + " (" +
+               HtmlEscaped(SolveWords(e->again)) + ")";
+      if (e->moreNpv > 0.0f) {
+        again += ", " + Amount(e->moreNpv) + " more than this programme";
+      } else if (e->moreNpv < 0.0f) {
+        again += ", " + Amount(-e->moreNpv) + " less than this programme";
+      }
+    } else {
+      again += HtmlEscaped(SolveWords(e->again));
+    }
     page.Line(again + ".</p>");
-    for (const std::string& note : e->notes) {
-      page.Line("<p class=\"note\">EXPL: " + Name(note) + "</p>");
+    if (!e->changes.empty()) {
+      std::string changes = "<p class=\"note\">" + std::to_string(e->changes.size()) +
+                            " projects change on solving again:";
+      for (std::size_t i = 0; i < e->changes.size(); ++i) {
+        const ProjectChange& c = e->changes[i];
+        changes += std::string(i > 0 ? "," : "") + " " + Name(c.name) + " " + Name(c.from) +
+                   " to " + (c.to.empty() ? std::string("none") : Name(c.to));
+      }
+      page.Line(changes + ".</p>");
+    }
+    if (e->interrupted) {
+      page.Line("<p class=\"note\">EXPL was stopped by an interrupt: it shows what it had.</p>");
     }
     page.Line("<table class=\"marginal\">");
     page.Line("<thead><tr><th>Resource</th><th>Period</th><th class=\"n\">Limit</th>"
@@ -314,19 +352,15 @@ void WriteBinding(Page& page, const Session& s, const PageFacts& f) {
               "</tr></thead>");
     page.Line("<tbody>");
     for (const ExplainedBudget& b : e->budgets) {
-      if (b.resource < 1 || b.resource > ShownResources(d) || b.period < 1 ||
-          b.period > ShownPeriods(d)) {
-        continue;
-      }
-      const float limit = def.resourceLimit(b.resource, b.period);
-      const float used = d.solution.periodUse(b.resource, b.period);
+      const std::string period = b.firstYear == b.lastYear
+                                     ? std::to_string(b.firstYear)
+                                     : std::to_string(b.firstYear) + " to " +
+                                           std::to_string(b.lastYear);
       page.Line("<tr" + std::string(b.binding ? " class=\"binds\"" : "") + ">" +
-                Cell(ResourceText(d, b.resource)) + Cell(PeriodText(def, b.period)) +
-                NumberCell(Amount(limit)) + NumberCell(Amount(used)) +
-                NumberCell(Amount(limit - used)) + Cell(b.binding ? "yes" : "no") +
-                NumberCell(b.gain.empty() ? "none" : ExplainedFigure(b.gain)) +
-                NumberCell(b.estimate.empty() ? "none" : ExplainedFigure(b.estimate)) +
-                "</tr>");
+                Cell(Name(b.resource)) + Cell(period) + NumberCell(Amount(b.limit)) +
+                NumberCell(Amount(b.used)) + NumberCell(Amount(b.slack)) +
+                Cell(b.binding ? "yes" : "no") + NumberCell(HtmlEscaped(GainText(*e, b))) +
+                NumberCell(b.haveEstimate ? Amount(b.lpEstimate) : "none") + "</tr>");
     }
     page.Line("</tbody>");
     page.Line("</table>");
@@ -361,12 +395,32 @@ void WriteBinding(Page& page, const Session& s, const PageFacts& f) {
   page.Line("</section>");
 }
 
+// What would bring in a project left at doing nothing, as EXPL found it.
+std::string BroughtInText(const Session& s, const ExplainedProject& x) {
+  switch (x.broughtIn) {
+    case BroughtIn::kHeld: return "held there by a predetermined choice for the optimisation.";
+    case BroughtIn::kAsLimitsStand:
+      return "solving again at the limits as they stand takes " + Name(x.takenAlternative) + ".";
+    case BroughtIn::kByRaise: {
+      const ProblemDefinition& def = s.problem.definition;
+      std::string text = std::to_string(x.raisePercent) + " % more " + Name(x.raisedResource);
+      if (x.raisedPeriod >= 1 && x.raisedPeriod <= ShownPeriods(s.problem)) {
+        text += " in " + PeriodText(def, x.raisedPeriod);
+      }
+      text += " (" + Amount(x.raiseAmount) + ") brings in " + Name(x.takenAlternative);
+      return text + (x.raiseProved ? "." : " (that solve not proved).");
+    }
+    case BroughtIn::kNotByRaise: return "not brought in by raising one limit by up to 50 %.";
+    case BroughtIn::kNotTried: return "not brought in by the raises solved before the stop.";
+    case BroughtIn::kNotIdle: break;
+  }
+  return "";
+}
+
 // The rest of EXPL's findings: the projects left at doing nothing and what
 // would bring them in; or a word that EXPL has not been run for this
 // programme.
 void WriteExplanation(Page& page, const Session& s, const PageFacts& f) {
-  const ProblemData& d = s.problem;
-  const ProblemDefinition& def = d.definition;
   const SolutionExplanation* e = f.explanation;
   page.Line("<section id=\"explanation\">");
   if (e == nullptr) {
@@ -378,7 +432,11 @@ void WriteExplanation(Page& page, const Session& s, const PageFacts& f) {
     return;
   }
   page.Line("<h2>Projects left at doing nothing</h2>");
-  if (e->idle.empty()) {
+  std::vector<const ExplainedProject*> idle;
+  for (const ExplainedProject& x : e->projects) {
+    if (x.broughtIn != BroughtIn::kNotIdle) idle.push_back(&x);
+  }
+  if (idle.empty()) {
     page.Line("<p class=\"note\">EXPL: no project is left at doing nothing.</p>");
     page.Line("</section>");
     return;
@@ -387,20 +445,9 @@ void WriteExplanation(Page& page, const Session& s, const PageFacts& f) {
             "5, 10, 20 and 50 % tried, after which solving again takes another "
             "alternative.</p>");
   page.Line("<ul class=\"idle\">");
-  const ProjectDirectory& dir = d.directory;
-  for (const IdleProject& idle : e->idle) {
-    if (idle.project < 1 || idle.project > ShownProjects(d)) continue;
-    std::string text = "<li><strong>" + Name(dir.projectName(idle.project)) + "</strong> (" +
-                       Name(dir.alternativeName(idle.project, idle.chosen)) + "): ";
-    if (!idle.found || idle.resource < 1 || idle.resource > ShownResources(d) ||
-        idle.period < 1 || idle.period > ShownPeriods(d)) {
-      text += "not brought in by raising one limit by up to 50 %.";
-    } else {
-      text += std::to_string(idle.raisePercent) + " % more " + ResourceText(d, idle.resource) +
-              " in " + PeriodText(def, idle.period) + " (" + Amount(idle.raiseAmount) +
-              ") brings in " + Name(dir.alternativeName(idle.project, idle.broughtIn)) + ".";
-    }
-    page.Line(text + "</li>");
+  for (const ExplainedProject* x : idle) {
+    page.Line("<li><strong>" + Name(x->name) + "</strong> (" + Name(x->chosen) + "): " +
+              BroughtInText(s, *x) + "</li>");
   }
   page.Line("</ul>");
   page.Line("</section>");
@@ -450,8 +497,7 @@ void WriteSweep(Page& page, const SweepView& sweep) {
   page.Line("</section>");
 }
 
-void WriteProgramme(Page& page, const Session& s, const PageFacts& f) {
-  const ProjectDirectory& dir = s.problem.directory;
+void WriteProgramme(Page& page, const PageFacts& f) {
   std::map<std::int32_t, const ExplainedProject*> explained;
   if (f.explanation != nullptr) {
     for (const ExplainedProject& p : f.explanation->projects) explained[p.project] = &p;
@@ -500,10 +546,9 @@ void WriteProgramme(Page& page, const Session& s, const PageFacts& f) {
            NumberCell(line.npvPerKm ? Amount(*line.npvPerKm) : "");
     if (why) {
       const auto it = explained.find(line.project);
-      if (it != explained.end() && it->second->runnerUp >= 1 &&
-          it->second->runnerUp <= dir.alternativeCount(line.project)) {
-        row += Cell(Name(dir.alternativeName(line.project, it->second->runnerUp))) +
-               NumberCell(Amount(it->second->npvGivenUp));
+      if (it != explained.end() && !it->second->runnerUp.empty()) {
+        row += Cell(Name(it->second->runnerUp)) +
+               NumberCell(Amount(std::max(0.0f, it->second->givenUp)));
       } else {
         row += Cell("none") + NumberCell("");
       }
@@ -553,7 +598,7 @@ void WritePage(Session& s, int channel) {
   WriteStatus(page, s, f);
   if (f.status.HasProgramme()) {
     WriteCharts(page, s.problem, f.budgets);
-    WriteBinding(page, s, f);
+    WriteBinding(page, f);
     WriteExplanation(page, s, f);
   }
   // The curve of the network NPV against the budget from the sweep of this
@@ -564,7 +609,7 @@ void WritePage(Session& s, int channel) {
     page.Line("<section id=\"budget-sweep\" hidden></section>");
   }
   if (f.status.HasProgramme()) {
-    WriteProgramme(page, s, f);
+    WriteProgramme(page, f);
   } else {
     WriteNoProgramme(page);
   }

@@ -50,7 +50,8 @@ struct SweepView {
 std::optional<SweepView> SweepOfProgramme(const Session& s);
 
 // The explanation of the programme the reports show, made by EXPL after
-// the OPTI that chose it; nullptr when EXPL has not run for it.
+// the OPTI that chose it (every OPTI and every change of the problem sets
+// an explanation aside); nullptr when EXPL has not run for it.
 const SolutionExplanation* ExplanationOfProgramme(const Session& s);
 
 }  // namespace qor

@@ -257,36 +257,76 @@ TEST_F(HtmlReportTest, StatusSaysHowTheOptimisationEnded) {
   }
 }
 
-// EXPL's findings go with the programme they explain, and with no other.
-TEST_F(HtmlReportTest, ExplanationOfThisProgrammeOnly) {
+// EXPL's findings as the page shows them: measured gains and intervals, the
+// solve at the limits as they stand, runner-ups and what brings in the
+// projects left at doing nothing; none without an explanation.
+TEST_F(HtmlReportTest, ExplanationOfThisProgramme) {
   SetExample();
-  s->problem.directory.alternativeName(2, 1) = Word("BASE");
-  s->run.optimisation.serial = 2;
   SolutionExplanation& e = s->lastExplanation;
-  e.solutionSerial = 2;
-  e.solvedAgain = true;
-  e.solvedAgainNpv = 181.25f;
-  e.budgets = {{1, 1, true, "-.50", "150.00"}, {1, 2, false, "", ""}};
-  e.projects = {{2, 2, 1, 12.5f}};
-  e.idle = {{2, 2, true, 1, 1, 5, 5.0f, 1}};
-  e.notes = {"THE PROBLEM AS IT STANDS GIVES ANOTHER PROGRAMME"};
+  e.method = "TOTE";
+  e.again.made = true;
+  e.again.end = SolveEnd::kProved;
+  e.again.solved = true;
+  e.again.networkNpv = 190.0f;
+  e.moreNpv = 8.75f;
+  e.changes = {{2, "R002", "SEAL", "BASE"}};
+  ExplainedBudget measured;
+  measured.resource = "CAPITAL";
+  measured.resourceIndex = 1;
+  measured.period = 1;
+  measured.firstYear = 2001;
+  measured.lastYear = 2002;
+  measured.limit = 100.0f;
+  measured.used = 95.0f;
+  measured.slack = 5.0f;
+  measured.binding = false;
+  measured.gainMeasured = true;
+  measured.gainLow = measured.gainHigh = 12.5f;
+  measured.haveEstimate = true;
+  measured.lpEstimate = 14.0f;
+  ExplainedBudget interval = measured;
+  interval.period = 2;
+  interval.firstYear = interval.lastYear = 2003;
+  interval.binding = true;
+  interval.gainMeasured = false;
+  interval.gainLow = 1.0f;
+  interval.gainHigh = 30.0f;
+  interval.haveGainHigh = true;
+  interval.haveEstimate = false;
+  e.budgets = {measured, interval};
+  ExplainedProject r002;
+  r002.project = 2;
+  r002.name = "R002";
+  r002.chosen = "SEAL";
+  r002.runnerUp = "BASE";
+  r002.givenUp = 12.5f;
+  r002.broughtIn = BroughtIn::kByRaise;
+  r002.raisedResource = "CAPITAL";
+  r002.raisedPeriod = 1;
+  r002.raisePercent = 5;
+  r002.raiseAmount = 5.0f;
+  r002.takenAlternative = "BASE";
+  r002.raiseProved = true;
+  e.projects = {r002};
   std::string page = RunHtml();
   const std::string binding = Between(page, "<section id=\"binding\">", "</section>");
-  EXPECT_NE(binding.find("Gain at 1 % more"), std::string::npos) << binding;
-  EXPECT_NE(binding.find("<td class=\"n\">-0.50</td><td class=\"n\">150.00</td>"),
-            std::string::npos) << binding;
-  EXPECT_NE(binding.find("<td class=\"n\">none</td><td class=\"n\">none</td>"),
-            std::string::npos) << binding;
-  EXPECT_NE(binding.find("EXPL: THE PROBLEM AS IT STANDS GIVES ANOTHER PROGRAMME"),
-            std::string::npos);
+  for (const char* part :
+       {"Gain at 1 % more", "<td class=\"n\">12.50</td><td class=\"n\">14.00</td>",
+        "<tr class=\"binds\"><td>CAPITAL</td><td>2003</td>",
+        "<td class=\"n\">1.00 to 30.00, not proved</td><td class=\"n\">none</td>",
+        "a network NPV of 190.00 (proved the best), 8.75 more than this programme",
+        "1 projects change on solving again: R002 SEAL to BASE."}) {
+    EXPECT_NE(binding.find(part), std::string::npos) << part << "\n" << binding;
+  }
   const std::string programme = Between(page, "<section id=\"programme\">", "</section>");
   EXPECT_NE(programme.find("NPV given up"), std::string::npos);
   EXPECT_NE(programme.find("<td>BASE</td><td class=\"n\">12.50</td>"), std::string::npos)
       << programme;
-  EXPECT_NE(page.find("5 % more CAPITAL in 2001 to 2002 (5.00) brings in BASE."),
+  EXPECT_NE(page.find("<li><strong>R002</strong> (SEAL): 5 % more CAPITAL in 2001 to 2002 "
+                      "(5.00) brings in BASE.</li>"),
             std::string::npos);
 
-  s->run.optimisation.serial = 3;  // another OPTI since
+  s->lastExplanation = SolutionExplanation();  // set aside, as OPTI does
   page = RunHtml();
   EXPECT_EQ(page.find("Gain at 1 % more"), std::string::npos);
   EXPECT_EQ(page.find("NPV given up"), std::string::npos);
@@ -369,16 +409,31 @@ TEST_F(HtmlReportTest, BudgetChartsHaveAxesTicksValuesAndALegend) {
   EXPECT_NE(recurrent.find(">21.00</text>"), std::string::npos);
 }
 
+// A level of a sweep; a gap makes a bound.
+BudgetSweepLevel Level(float level, float totalLimit, SolveEnd end, float npv,
+                       const char* status, float gap = -1.0f) {
+  BudgetSweepLevel l;
+  l.level = level;
+  l.totalLimit = totalLimit;
+  l.end = end;
+  l.solved = npv != 0.0f;
+  l.networkNpv = npv;
+  l.status = status;
+  if (end == SolveEnd::kProved) l.haveBound = true, l.bound = npv;
+  if (gap >= 0.0f) l.haveBound = true, l.gapPercent = gap, l.bound = npv * (1.0f + gap / 100.0f);
+  return l;
+}
+
 TEST_F(HtmlReportTest, SweepShowsEveryLevelFromZeroAndTheCurrentOne) {
   SetExample();
   BudgetSweep& sweep = s->lastSweep;
   sweep.resource = "CAPITAL";
   sweep.method = "TOTE";
   sweep.levels = {
-      {50.0f, 75.0f, false, 0.0f, -1, "PROVED: NO SELECTION FITS"},
-      {75.0f, 112.5f, false, 0.0f, -1, "STOPPED, NONE FOUND"},
-      {100.0f, 150.0f, true, 181.25f, -1, "PROVED"},
-      {150.0f, 225.0f, true, 190.0f, 1, "BEST, GAP 1.50%"},
+      Level(50.0f, 75.0f, SolveEnd::kProvedNoneFits, 0.0f, "PROVED: NO SELECTION FITS"),
+      Level(75.0f, 112.5f, SolveEnd::kStoppedByTime, 0.0f, "STOPPED, NONE FOUND"),
+      Level(100.0f, 150.0f, SolveEnd::kProved, 181.25f, "PROVED"),
+      Level(150.0f, 225.0f, SolveEnd::kStoppedByTime, 190.0f, "BEST, GAP 1.50%", 1.5f),
   };
   const std::string page = RunHtml();
   const std::string section = Between(page, "<section id=\"budget-sweep\">", "</section>");

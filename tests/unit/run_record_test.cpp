@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/layout.h"
 #include "plan_fixture.h"
 
 namespace qor {
@@ -107,28 +108,43 @@ std::vector<std::pair<std::string, std::string>> PrintedMarginals(const std::str
   return fields;
 }
 
-TEST(RunRecord, ExplanationKeepsWhatExplShowedForItsOptimisation) {
+// A figure as the layouts write it, F.2 without a leading 0.
+std::string Shown(float value) {
+  std::string text = FormatFloat(value, 0, 2, Overflow::kWiden);
+  return text;
+}
+
+TEST(RunRecord, ExplanationKeepsWhatExplShowedAndOptiSetsItAside) {
   PlanRun run;
   run.Problem(6);
   run.Type({"OPTI", "EXPL"});
   const std::string& out = run.Finish();
   const SolutionExplanation& e = run.s->lastExplanation;
-  EXPECT_EQ(e.solutionSerial, run.s->run.optimisation.serial);
+  ASSERT_FALSE(e.empty());
   const auto printed = PrintedMarginals(out);
   ASSERT_EQ(e.budgets.size(), printed.size());
   ASSERT_EQ(e.budgets.size(), 4u);
   for (std::size_t i = 0; i < printed.size(); ++i) {
-    EXPECT_EQ(e.budgets[i].gain, printed[i].first) << i;
-    EXPECT_EQ(e.budgets[i].estimate, printed[i].second) << i;
+    ASSERT_TRUE(e.budgets[i].gainMeasured) << i;
+    EXPECT_EQ(Shown(e.budgets[i].gainLow), printed[i].first) << i;
+    ASSERT_TRUE(e.budgets[i].haveEstimate) << i;
+    EXPECT_EQ(Shown(e.budgets[i].lpEstimate), printed[i].second) << i;
   }
-  EXPECT_EQ(e.budgets[1].resource, 1);
+  EXPECT_EQ(e.budgets[1].resourceIndex, 1);
   EXPECT_EQ(e.budgets[1].period, 2);
   // Every project of three alternatives has a runner-up.
   ASSERT_EQ(e.projects.size(), 6u);
   for (const ExplainedProject& p : e.projects) {
     EXPECT_NE(p.runnerUp, p.chosen);
-    EXPECT_GE(p.npvGivenUp, 0.0f);
+    EXPECT_FALSE(p.runnerUp.empty());
   }
+
+  PlanRun again;
+  again.Problem(6);
+  again.Type({"SEND OUTP PRIN", "OPTI", "EXPL", "SEND OUTP TERM", "OPTI"});
+  again.Finish();
+  EXPECT_EQ(again.s->run.optimisation.serial, 2);
+  EXPECT_TRUE(again.s->lastExplanation.empty());
 }
 
 }  // namespace

@@ -340,9 +340,17 @@ TEST_F(TidyTablesTest, SweepTableHasNumericGapAndBound) {
   SetExample();
   s->lastSweep.resource = "CAPITAL";
   s->lastSweep.method = "TOTE";
-  s->lastSweep.levels = {{50.0f, 75.0f, false, 0.0f, -1, "STOPPED, NONE FOUND"},
-                         {100.0f, 150.0f, true, 181.25f, -1, "PROVED"},
-                         {150.0f, 225.0f, true, 190.0f, 1, "BEST, GAP 1.50%"}};
+  s->lastSweep.levels.resize(3);
+  std::vector<BudgetSweepLevel>& l = s->lastSweep.levels;
+  l[0].level = 50.0f, l[0].totalLimit = 75.0f, l[0].status = "STOPPED, NONE FOUND";
+  l[0].end = SolveEnd::kStoppedByTime;
+  l[1].level = 100.0f, l[1].totalLimit = 150.0f, l[1].solved = true, l[1].networkNpv = 181.25f;
+  l[1].status = "PROVED", l[1].end = SolveEnd::kProved, l[1].haveBound = true;
+  l[1].bound = 181.25f;
+  l[2].level = 150.0f, l[2].totalLimit = 225.0f, l[2].solved = true, l[2].networkNpv = 190.0f;
+  l[2].changed = 1, l[2].status = "STOPPED AT THE TIME LIMIT, GAP 1.50%";
+  l[2].end = SolveEnd::kStoppedByTime, l[2].haveBound = true, l[2].bound = 192.85f;
+  l[2].gapPercent = 1.5f;
   RunTidy("w");
   const CsvRows rows = Table("w_sweep.csv");
   ASSERT_EQ(rows.size(), 4u);
@@ -355,7 +363,7 @@ TEST_F(TidyTablesTest, SweepTableHasNumericGapAndBound) {
   EXPECT_EQ(rows[2][8], "181.25");
   EXPECT_EQ(rows[3][5], "1");
   EXPECT_EQ(Bits(rows[3][7]), Bits(1.5f));
-  EXPECT_EQ(rows[3][8], "");  // the sweep keeps no bound of a stopped level
+  EXPECT_EQ(Bits(rows[3][8]), Bits(192.85f));
 }
 
 TEST_F(TidyTablesTest, OptionIsErrorZeroFour) {
