@@ -180,10 +180,10 @@ struct TidyTable {
   void (*write)(Session& s, int channel);
 };
 constexpr TidyTable kTables[] = {
-    {"_run.csv", &WriteRun},
     {"_programme.csv", &WriteProgramme},
     {"_budgets.csv", &WriteBudgets},
     {"_yearly.csv", &WriteYearly},
+    {"_run.csv", &WriteRun},
 };
 
 // A name given with the ".csv" of one table names the stem.
