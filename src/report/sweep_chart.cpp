@@ -115,8 +115,15 @@ std::vector<std::string> SweepChartSvg(const SweepView& sweep) {
     const std::string at = Coordinate(x(tick));
     svg.push_back("<line class=\"tick\" x1=\"" + at + "\" y1=\"" + Coordinate(kBottom) +
                   "\" x2=\"" + at + "\" y2=\"" + Coordinate(kBottom + 4.0) + "\"/>");
-    svg.push_back(SvgText("tick", kFontSize, x(tick), kTickLabelLine, "middle", tickRoom,
-                          TickLabel(across, tick)));
+    // The last label, centred on its tick, could run past the drawing.
+    const std::string label = TickLabel(across, tick);
+    if (x(tick) + TextWidth(label, kFontSize) / 2.0 > kWidth - 2.0) {
+      svg.push_back(SvgText("tick", kFontSize, kWidth - 2.0, kTickLabelLine, "end", tickRoom,
+                            label));
+    } else {
+      svg.push_back(SvgText("tick", kFontSize, x(tick), kTickLabelLine, "middle", tickRoom,
+                            label));
+    }
   }
   svg.push_back(SvgText("axis-title", kFontSize, (kLeft + kRight) / 2.0, kAxisTitleLine,
                         "middle", kRight - kLeft,

@@ -451,6 +451,21 @@ TEST_F(HtmlReportTest, SweepShowsEveryLevelFromZeroAndTheCurrentOne) {
   }
 }
 
+// The last tick label across, centred on the end of the axis, would run
+// past the drawing: it ends at the drawing's edge instead.
+TEST_F(HtmlReportTest, SweepTickLabelsStayInTheDrawing) {
+  SetExample();
+  s->lastSweep.resource = "CAPITAL";
+  s->lastSweep.method = "TOTE";
+  s->lastSweep.levels = {Level(50.0f, 40000.0f, SolveEnd::kProved, 181.0f, "PROVED"),
+                         Level(150.0f, 120000.0f, SolveEnd::kProved, 377.0f, "PROVED")};
+  const std::string section = Between(RunHtml(), "<svg class=\"sweep-chart\"", "</svg>");
+  EXPECT_NE(section.find("x=\"638.00\" y=\"205.00\" font-size=\"10.00\" text-anchor=\"end\">"
+                         "150,000</text>"),
+            std::string::npos)
+      << section;
+}
+
 struct Utf8Case { std::string_view bytes; const char* text; };
 constexpr Utf8Case kUtf8Cases[] = {
     {"ABC", "ABC"},
