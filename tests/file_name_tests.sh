@@ -43,7 +43,7 @@ names_at_questions)
     expo=$(long_name "$n" Expo)
     tab=$(long_name "$n" Tab)
     tidy=$(long_name $((n - 14)) Tidy)  # with _programme.csv: n characters
-    html=$(long_name "$n" Html)
+    html=$(long_name $((n - 5)) Html).html  # an extension: taken as it is
     writ=$(long_name "$n" Writ)
     cmds=$(long_name "$n" Commands)
     rxl=$(long_name "$n" Results)
@@ -102,7 +102,7 @@ names_on_command_lines)
   for n in 60 200; do
     mkdir "n$n" && cd "n$n" || exit 2
     tidy=$(long_name $((n - 14)) Tidy)
-    html=$(long_name "$n" Html)
+    html=$(long_name $((n - 5)) Html).html  # an extension: taken as it is
     writ=$(long_name "$n" Writ)
     rxl=$(long_name "$n" Results)
     netw=$(long_name "$n" Network)

@@ -351,11 +351,13 @@ kill_during_whole_files)
   # $3 preloaded, so that the new files are hidden named ones, as on file
   # systems without unnamed files: the kills leave some, the next run
   # removes them.
+  # The page and the run table carry the run's date: every run at one.
+  export SOURCE_DATE_EPOCH=981173106
   problem > p.in
   writes() { printf 'FILE\nW.TXT\nHTML\nW.HTML\nWRIT PROB\nW.PRB\nTIDY\nT\n'; }
   { cat p.in; echo OPTI; writes; echo BYE; } > ref.in
   mkdir ref && (cd ref && "$program" < ../ref.in > /dev/null 2>&1)
-  names="W.TXT W.HTML W.PRB T_programme.csv T_budgets.csv T_yearly.csv"
+  names="W.TXT W.HTML W.PRB T_programme.csv T_budgets.csv T_yearly.csv T_run.csv"
   for f in $names; do
     [ -s "ref/$f" ] || { fail "the reference $f is empty"; exit 1; }
   done

@@ -8,6 +8,9 @@
 # output differs is left as it is and named, so that this never hides a
 # change of the output the users rely on.
 set -u
+# Reports that carry the date of their run (HTML, TIDY's run table) take
+# this fixed moment, 2001-02-03 04:05:06 UTC, so that they compare.
+export SOURCE_DATE_EPOCH=981173106
 program=$(realpath "${1:?usage: record_transcript.sh PROGRAM CASE...}")
 shift
 here=$(cd "$(dirname "$0")" && pwd)

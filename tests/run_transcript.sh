@@ -14,7 +14,12 @@
 #   expected_status    exit status (absent: 0)
 #   expected_files/    files that must exist afterwards with exactly this content
 #   expected_absent    file names or glob patterns that must not exist afterwards
+#
+# The run's clock stands at SOURCE_DATE_EPOCH (below).
 set -u
+# Reports that carry the date of their run (HTML, TIDY's run table) take
+# this fixed moment, 2001-02-03 04:05:06 UTC, so that they compare.
+export SOURCE_DATE_EPOCH=981173106
 program=$(realpath "$1")
 case_dir=$(realpath "$2")
 work=$(mktemp -d)

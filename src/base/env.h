@@ -132,6 +132,18 @@ class SignalState {
   static_assert(std::atomic<int>::is_always_lock_free);
 };
 
+// A moment as a calendar on the wall shows it, with the offset of its time
+// zone from UTC.
+struct CalendarTime {
+  std::int32_t year = 2000;
+  std::int32_t month = 1;  // 1..12
+  std::int32_t day = 1;    // 1..31
+  std::int32_t hour = 0;
+  std::int32_t minute = 0;
+  std::int32_t second = 0;
+  std::int32_t utcOffsetMinutes = 0;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -182,6 +194,8 @@ class Env {
     return std::string();
   }
   virtual bool IsExecutableFile(const std::string& /*path*/) { return false; }
+  // The date and time now, for the reports that say when they were made.
+  virtual CalendarTime Now() { return CalendarTime(); }
 
   SignalState& signals() { return signals_; }
 

@@ -157,6 +157,7 @@ void ReportError(Session& s, int errorClass, int errorNumber, std::string_view w
     diagnostic += (text.empty() ? "" : ": ") + std::string(what);
   }
   if (s.reportedErrorCount++ == 0) s.firstErrorDiagnostic = diagnostic;
+  s.lastError = "(" + std::to_string(errorClass) + "." + std::to_string(errorNumber) + ") " + text;
 
   const std::size_t c = static_cast<std::size_t>(errorClass);
   const ParsedCatalogue& parsed = Parsed();

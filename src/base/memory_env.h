@@ -78,6 +78,10 @@ class MemoryEnv : public Env {
   void WriteOutput(std::string_view bytes) override;
   void FlushOutput() override { ++flushes_; }
   void WriteError(std::string_view bytes) override { errorOutput_.append(bytes); }
+  // A clock that stands still, so reports that carry a date compare byte
+  // for byte: 2001-02-03 04:05:06 UTC until set otherwise.
+  CalendarTime Now() override { return now_; }
+  void SetNow(const CalendarTime& now) { now_ = now; }
 
  private:
   class MemoryFile;
@@ -93,6 +97,7 @@ class MemoryEnv : public Env {
   std::string errorOutput_;
   std::size_t outputBytes_ = 0;
   int flushes_ = 0;
+  CalendarTime now_{2001, 2, 3, 4, 5, 6, 0};
 };
 
 }  // namespace qor

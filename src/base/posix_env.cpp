@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string_view>
 
@@ -857,6 +858,36 @@ class PosixEnv final : public Env {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            ::access(path.c_str(), X_OK) == 0;
+  }
+
+  // Local time; with SOURCE_DATE_EPOCH set to a count of seconds (the
+  // reproducible-builds convention), that moment in UTC instead, so that
+  // a run can be repeated to the byte.
+  CalendarTime Now() override {
+    std::time_t now = std::time(nullptr);
+    bool utc = false;
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+      char* end = nullptr;
+      errno = 0;
+      const long long seconds = std::strtoll(epoch, &end, 10);
+      if (errno == 0 && *end == '\0' && seconds >= 0 && seconds <= 253402300799LL) {
+        now = static_cast<std::time_t>(seconds);
+        utc = true;
+      }
+    }
+    struct tm parts {};
+    if ((utc ? ::gmtime_r(&now, &parts) : ::localtime_r(&now, &parts)) == nullptr) {
+      return CalendarTime();
+    }
+    CalendarTime t;
+    t.year = parts.tm_year + 1900;
+    t.month = parts.tm_mon + 1;
+    t.day = parts.tm_mday;
+    t.hour = parts.tm_hour;
+    t.minute = parts.tm_min;
+    t.second = parts.tm_sec;
+    t.utcOffsetMinutes = utc ? 0 : static_cast<std::int32_t>(parts.tm_gmtoff / 60);
+    return t;
   }
 
  private:

@@ -19,6 +19,7 @@
 #include "base/channels.h"
 #include "base/command_line.h"
 #include "base/diagnostics.h"
+#include "base/run_record.h"
 #include "base/solution_explanation.h"
 #include "base/word.h"
 
@@ -60,6 +61,7 @@ struct Session {
   // the diagnostic of the first. Warnings are counted apart.
   std::int32_t reportedErrorCount = 0;
   std::string firstErrorDiagnostic;
+  std::string lastError;  // "(c.n) TEXT" of the last numbered error
   std::int32_t warningCount = 0;
 
   // Output routing.
@@ -99,7 +101,10 @@ struct Session {
   // The last SWEE and EXPL, for the reports that show them; empty once the
   // problem or the solution they were made for has changed.
   BudgetSweep lastSweep;
+  // The last EXPL, and where the problem came from and how its last OPTI
+  // went, for the reports that tell them.
   SolutionExplanation lastExplanation;
+  RunRecord run;
 
   // The problem or its solution may change: what SWEE and EXPL found
   // belongs to the one before and is set aside.

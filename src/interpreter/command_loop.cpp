@@ -113,6 +113,11 @@ bool CommandLoop(Session& s, int argumentCount) {
         SaveProject(s);
       }
       const bool goOn = Dispatch(s);
+      // The reports name the inputs the problem was entered from.
+      const std::int32_t type = s.command.commandType;
+      if (type == kDataEntry || type == kProblemDefinition) {
+        NoteProblemOrigin(&s.run, OriginOf(s.position));
+      }
       FlushAfterCommand(s);
       if (!goOn) return true;
     } catch (const StoreFault& fault) {

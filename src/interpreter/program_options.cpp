@@ -3,11 +3,10 @@
 #include <string>
 
 #include "base/env.h"
+#include "base/version.h"
 
 namespace qor {
 namespace {
-
-constexpr std::string_view kVersion = "qor32 1.0\n";
 
 constexpr std::string_view kUsage =
     "Usage: qor32            plan interactively: type commands at the ==> prompt\n"
@@ -76,7 +75,7 @@ int ReadProgramOptions(Env& env, std::span<const std::string_view> arguments,
     WarnOfFileArguments(env, arguments, *options);
     return -1;
   }
-  env.WriteOutput(help ? kUsage : kVersion);
+  env.WriteOutput(help ? std::string(kUsage) : "qor32 " + std::string(kProgramVersion) + "\n");
   env.FlushOutput();
   return 0;
 }

@@ -207,6 +207,7 @@ void EnumerateSelections(Session& s) {
   }  // the progress line is erased before the closing message
 
   if (progress.stopped) {
+    s.run.optimisation.enumerationStopped = true;
     Write(s, kTerminal, timedOut ? kTimeLimitStopped : kStopped);
     // The checkpoint holds the frontier: every combination up to its
     // position has been dealt with. The chunks finished beyond it count in

@@ -154,6 +154,24 @@ bool ResolveMethod(Session& s) {
   return true;
 }
 
+// Starts the record of this OPTI for the reports: its number, its time and
+// the predetermined choices that hold for it (they are cleared once it has
+// chosen a programme); sets the explanation of the last solution aside.
+void StartRecord(Session& s) {
+  OptimisationRecord& r = s.run.optimisation;
+  const std::int32_t serial = r.serial + 1;
+  r = OptimisationRecord();
+  r.serial = serial;
+  r.at = s.channels.env().Now();
+  // What EXPL found belongs to the solution this OPTI replaces.
+  s.lastExplanation = SolutionExplanation();
+  const ProjectDirectory& dir = s.problem.directory;
+  for (int p = 1; p <= dir.projectCount; ++p) {
+    const std::int32_t fixed = dir.predeterminedChoice(p);
+    if (fixed > 0 && fixed <= dir.alternativeCount(p)) r.fixedProjects.push_back(p);
+  }
+}
+
 }  // namespace
 
 bool OptimisationProblemComplete(Session& s) { return ProblemComplete(s); }
@@ -220,6 +238,8 @@ void Optimise(Session& s) {
   // of an earlier solution too.
   s.ProblemChanged();
   s.problem.solution.status = MethodStatus();
+  StartRecord(s);
+  const std::int32_t errorsBefore = s.reportedErrorCount;
   PrepareCandidates(s);
   if (o.optimisationFailed == 0) {
     if (o.methodState == kEnumeration && o.candidateCount > kEnumeratedCandidates) {
@@ -233,7 +253,11 @@ void Optimise(Session& s) {
   Solution& sol = s.problem.solution;
   sol.lastMethodIndex = o.methodState + 1;
   s.solutionGeneration = s.problemGeneration;
-  if (o.optimisationFailed != 0) return;
+  if (o.optimisationFailed != 0) {
+    s.run.optimisation.failure =
+        s.reportedErrorCount > errorsBefore ? s.lastError : "NO PROGRAMME WAS CHOSEN";
+    return;
+  }
 
   const Word method = sol.MethodWord();
   WriteSolutionReport(s, method, ReportEnd::kPlain);

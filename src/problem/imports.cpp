@@ -663,7 +663,7 @@ std::optional<FileFault> NetworkFileFault(File& file) {
 // The frame both imports share: file name, open, the check that the file is
 // of its kind, progress lines, the storing of the last project, the closing
 // line and the return of input to where the import was started from.
-void Import(Session& s, std::string_view defaultName,
+void Import(Session& s, std::string_view defaultName, ProblemOrigin::Kind kind,
             std::optional<FileFault> (*fileFault)(File&), void (*readRecords)(ImportRun&)) {
   static const Layout kAskName(R"t((/,' Enter filename => ',\\))t");
   static const Layout kNotFound(R"t((' *** Error: File not found *** ',/))t");
@@ -730,6 +730,7 @@ void Import(Session& s, std::string_view defaultName,
       s.problem.entry.workspaceProject = r.c;
       s.problem.entry.workspaceDirty = 1;
       SaveProject(s);
+      NoteProblemOrigin(&s.run, {kind, fileName});
     }
     ReportSkipped(r);
   }
@@ -742,11 +743,11 @@ void Import(Session& s, std::string_view defaultName,
 }  // namespace
 
 void ImportProjectFile(Session& s) {
-  Import(s, "PMS_IN.QOR", ProjectFileFault, ReadProjectRecords);
+  Import(s, "PMS_IN.QOR", ProblemOrigin::Kind::kResultsFile, ProjectFileFault, ReadProjectRecords);
 }
 
 void ImportNetworkFile(Session& s) {
-  Import(s, "PMS_IN.NET", NetworkFileFault, ReadNetworkRecords);
+  Import(s, "PMS_IN.NET", ProblemOrigin::Kind::kNetworkFile, NetworkFileFault, ReadNetworkRecords);
 }
 
 }  // namespace qor

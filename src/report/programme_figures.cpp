@@ -1,11 +1,16 @@
 #include "report/programme_figures.h"
 
+#include <algorithm>
+
+#include "base/session.h"
 #include "problem/problem_data.h"
 #include "report/report_common.h"
 
 namespace qor {
 
-std::vector<ProgrammeLine> ProgrammeLines(const ProblemData& d) {
+std::vector<ProgrammeLine> ProgrammeLines(const Session& s) {
+  const ProblemData& d = s.problem;
+  const std::vector<std::int32_t>& fixed = s.run.optimisation.fixedProjects;
   const ProjectDirectory& dir = d.directory;
   const Solution& sol = d.solution;
   std::vector<ProgrammeLine> lines;
@@ -21,7 +26,9 @@ std::vector<ProgrammeLine> ProgrammeLines(const ProblemData& d) {
     line.pvCapital = sol.selectedPvCapital(p);
     line.pvRecurrent = sol.selectedPvRecurrent(p);
     line.roadLength = dir.roadLength(p);
-    if (line.roadLength > 0.0f) line.npvPerKm = line.npv / line.roadLength;
+    if (line.HasRoadLength()) line.npvPerKm = line.npv / line.roadLength;
+    line.works = !(line.npv == 0.0f && line.pvCapital == 0.0f);
+    line.fixed = std::binary_search(fixed.begin(), fixed.end(), p);
     lines.push_back(line);
   }
   return lines;
@@ -33,7 +40,8 @@ ProgrammeTotals Totals(const std::vector<ProgrammeLine>& lines) {
     t.npv += line.npv;
     t.pvCapital += line.pvCapital;
     t.pvRecurrent += line.pvRecurrent;
-    t.roadLength += line.roadLength;
+    if (line.HasRoadLength()) t.roadLength += line.roadLength, ++t.withRoadLength;
+    if (line.works) ++t.withWorks;
   }
   return t;
 }

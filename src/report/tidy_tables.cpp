@@ -1,6 +1,8 @@
 #include "report/tidy_tables.h"
 
+#include <cctype>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,12 +10,16 @@
 #include "base/layout.h"
 #include "base/output.h"
 #include "base/session.h"
+#include "base/version.h"
 #include "problem/problem_data.h"
 #include "problem/project_store.h"
+#include "report/planning_records.h"
 #include "report/portable_text.h"
 #include "report/programme_export.h"
 #include "report/programme_figures.h"
 #include "report/report_common.h"
+#include "report/run_facts.h"
+#include "report/run_status.h"
 
 namespace qor {
 
@@ -29,7 +35,7 @@ constexpr std::string_view kQuantityNames[] = {
     "capital", "recurrent", "net_benefits", "roughness", "daily_traffic", "road_user_costs"};
 static_assert(std::size(kQuantityNames) == std::size(kYearlyBlocks));
 
-std::string TextField(std::string_view bytes) { return CsvField(Utf8Text(bytes)); }
+std::string TextField(std::string_view bytes) { return CsvTextField(Utf8Text(bytes)); }
 
 // One row of already formed fields.
 class Row {
@@ -43,6 +49,11 @@ class Row {
   Row& Text(std::string_view bytes) { return Add(TextField(bytes)); }
   Row& Number(float value) { return Add(ShortestFloat(value)); }
   Row& Number(std::int32_t value) { return Add(std::to_string(value)); }
+  template <typename T>
+  Row& Number(const std::optional<T>& value) {
+    return value ? Number(*value) : Empty();
+  }
+  Row& Truth(bool value) { return Add(value ? "true" : "false"); }
   Row& Empty() { return Add(std::string()); }
   const std::string& text() const { return text_; }
 
@@ -64,17 +75,18 @@ void WriteHeader(Session& s, int channel, std::initializer_list<std::string_view
 void WriteProgramme(Session& s, int ch) {
   WriteHeader(s, ch,
               {"project", "alternative", "npv", "pv_capital", "pv_recurrent", "road_length_km",
-               "npv_per_km"});
-  for (const ProgrammeLine& line : ProgrammeLines(s.problem)) {
+               "npv_per_km", "in_programme", "fixed"});
+  for (const ProgrammeLine& line : ProgrammeLines(s)) {
     Row row;
     row.Text(line.name.trimmed()).Text(line.alternativeName.trimmed());
     row.Number(line.npv).Number(line.pvCapital).Number(line.pvRecurrent);
-    row.Number(line.roadLength);
-    if (line.npvPerKm) {
-      row.Number(*line.npvPerKm);
+    if (line.HasRoadLength()) {
+      row.Number(line.roadLength);
     } else {
       row.Empty();
     }
+    row.Number(line.npvPerKm);
+    row.Truth(line.works).Truth(line.fixed);
     WriteRow(s, ch, row);
   }
 }
@@ -116,29 +128,52 @@ void WriteYearly(Session& s, int ch) {
   }
 }
 
-// The last SWEE, one row per level; empty fields where a level has no
-// programme or nothing to compare with.
+// The sweep of this programme, one row per level; empty fields where a
+// level has no programme, nothing to compare with or no known gap or bound.
 void WriteSweep(Session& s, int ch) {
   WriteHeader(s, ch,
               {"resource", "method", "level_percent", "total_limit", "network_npv",
-               "projects_changed", "status"});
-  const BudgetSweep& sweep = s.lastSweep;
-  for (const BudgetSweepLevel& level : sweep.levels) {
+               "projects_changed", "status", "gap_percent", "bound"});
+  const std::optional<SweepView> sweep = SweepOfProgramme(s);
+  if (!sweep) return;
+  for (const SweepPoint& p : sweep->points) {
     Row row;
-    row.Text(sweep.resource).Text(sweep.method).Number(level.level).Number(level.totalLimit);
-    if (level.solved) {
-      row.Number(level.networkNpv);
+    row.Text(sweep->resource).Text(sweep->method).Number(p.level).Number(p.totalLimit);
+    if (p.standing != LevelStanding::kNoProgramme) {
+      row.Number(p.networkNpv);
     } else {
       row.Empty();
     }
-    if (level.changed >= 0) {
-      row.Number(level.changed);
-    } else {
-      row.Empty();
-    }
-    row.Text(level.status);
+    row.Number(p.changed).Text(p.status).Number(p.gapPercent).Number(p.bound);
     WriteRow(s, ch, row);
   }
+}
+
+// The run the figures belong to, in one row; empty fields for what is not
+// known (the date before any recorded optimisation, the bound and gap of
+// the heuristic, the best of a failed optimisation).
+void WriteRun(Session& s, int ch) {
+  WriteHeader(s, ch,
+              {"source", "date", "version", "method", "status", "best", "bound", "gap_percent",
+               "discount_rate", "periods", "projects"});
+  const ProblemData& d = s.problem;
+  const RunStatus status = StatusOfRun(s, Totals(ProgrammeLines(s)).npv);
+  const OptimisationRecord& record = s.run.optimisation;
+  Row row;
+  row.Text(SourceDescription(s.run));
+  if (record.serial > 0) {
+    row.Add(IsoDate(record.at));
+  } else {
+    row.Empty();
+  }
+  row.Text(kProgramVersion).Text(status.method);
+  std::string words = OutcomeWords(status.outcome);
+  if (status.outcome == RunOutcome::kFailed) words += " " + status.failure;
+  row.Text(words);
+  row.Number(status.best).Number(status.bound).Number(status.gapPercent);
+  row.Number(d.definition.discountRate).Number(d.definition.periodCount);
+  row.Number(d.directory.projectCount);
+  WriteRow(s, ch, row);
 }
 
 struct TidyTable {
@@ -149,31 +184,44 @@ constexpr TidyTable kTables[] = {
     {"_programme.csv", &WriteProgramme},
     {"_budgets.csv", &WriteBudgets},
     {"_yearly.csv", &WriteYearly},
+    {"_run.csv", &WriteRun},
 };
+
+// A name given with the ".csv" of one table names the stem.
+std::string StemOf(const std::string& name) {
+  constexpr std::string_view kCsv = ".csv";
+  if (name.size() <= kCsv.size()) return name;
+  const std::string_view end = std::string_view(name).substr(name.size() - kCsv.size());
+  for (std::size_t i = 0; i < kCsv.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(end[i])) != kCsv[i]) return name;
+  }
+  return name.substr(0, name.size() - kCsv.size());
+}
 
 }  // namespace
 
 void WriteTidyTables(Session& s) {
   static const Layout kWriting(R"t((/,' ','Writing tidy tables ....',/))t");
   if (!ProgrammeToWrite(s)) return;
-  const std::optional<std::string> stem = AskProgrammeFileName(s);
-  if (!stem) return;
+  const std::optional<std::string> answer = AskProgrammeFileName(s);
+  if (!answer) return;
+  const std::string stem = StemOf(*answer);
   Write(s, kTerminal, kWriting);
   // The tables take their names together once every one is whole: a failure
   // ends the command and leaves every old table as it was.
   DestinationGroup group(s);
   std::vector<std::string> written;
   for (const TidyTable& table : kTables) {
-    const std::string name = *stem + std::string(table.suffix);
+    const std::string name = stem + std::string(table.suffix);
     ReportDestination destination(s);
     if (!destination.OpenFile(kExportChannel, name)) return;
     table.write(s, destination.channel());
     if (!destination.Finish()) return;
     written.push_back(name);
   }
-  // After a SWEE, the sweep as one table more.
-  if (!s.lastSweep.empty()) {
-    const std::string name = *stem + "_sweep.csv";
+  // After a SWEE of this programme, the sweep as one table more.
+  if (SweepOfProgramme(s)) {
+    const std::string name = stem + "_sweep.csv";
     ReportDestination destination(s);
     if (!destination.OpenFile(kExportChannel, name)) return;
     WriteSweep(s, destination.channel());

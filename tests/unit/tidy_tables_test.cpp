@@ -1,5 +1,6 @@
-// TIDY: the three tables read back with an RFC 4180 reader of their own,
-// field by field; every number must read back to the binary32 it came from.
+// TIDY: the tables read back with an RFC 4180 reader of their own, field by
+// field; every number must read back to the binary32 it came from, every
+// name to its own text, and no text cell may run as a formula.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,7 +98,8 @@ TEST_F(TidyTablesTest, ProgrammeHasOneRowPerSelectedProject) {
   const CsvRows rows = Table("run1_programme.csv");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"project", "alternative", "npv", "pv_capital",
-                                               "pv_recurrent", "road_length_km", "npv_per_km"}));
+                                               "pv_recurrent", "road_length_km", "npv_per_km",
+                                               "in_programme", "fixed"}));
   EXPECT_EQ(rows[1][0], "R001");
   EXPECT_EQ(rows[1][1], "OVER");
   EXPECT_EQ(Bits(rows[1][2]), Bits(150.25f));
@@ -105,9 +107,12 @@ TEST_F(TidyTablesTest, ProgrammeHasOneRowPerSelectedProject) {
   EXPECT_EQ(Bits(rows[1][4]), Bits(12.5f));
   EXPECT_EQ(Bits(rows[1][5]), Bits(12.5f));
   EXPECT_EQ(Bits(rows[1][6]), Bits(150.25f / 12.5f));
+  EXPECT_EQ(rows[1][7], "true");
+  EXPECT_EQ(rows[1][8], "false");
   EXPECT_EQ(rows[2][1], "SEAL");
-  // Without a road length there is no NPV per km: an empty field, not 0.
-  EXPECT_EQ(rows[2][5], "0");
+  // Without a road length neither it nor the NPV per km is known: empty
+  // fields, not 0.
+  EXPECT_EQ(rows[2][5], "");
   EXPECT_EQ(rows[2][6], "");
   EXPECT_NE(env.output().find("\nFile run1_programme.csv written.\n"), std::string::npos);
 }
@@ -203,9 +208,13 @@ constexpr NameCase kNameCases[] = {
     {"A,B", "A,B"},
     {"\"Q\"", "\"Q\""},
     {"X\xC3\xA9", "X\xC3\xA9"},        // UTF-8 é kept
-    {"\xFF" "AB", "\xEF\xBF\xBD" "AB"},  // not UTF-8: U+FFFD
-    {"A\tB", "A\xEF\xBF\xBD" "B"},       // a control character: U+FFFD
+    {"\xFF" "AB", "\xC2\xA0" "AB"},     // not UTF-8: code page 437, a no-break space
+    {"\x82T", "\xC3\xA9T"},             // code page 437's e acute
+    {"A\tB", "A\xE2\x97\x8B" "B"},       // a control character: the page's symbol
     {"  AB", "  AB"},                    // leading blanks belong to the name
+    {"=1+1", "'=1+1"},                   // a formula, quoted so that it does not run
+    {"-A1", "'-A1"},
+    {"@A", "'@A"},
 };
 
 TEST_F(TidyTablesTest, NamesAreUtf8AndQuotedWhereNeeded) {
@@ -216,7 +225,7 @@ TEST_F(TidyTablesTest, NamesAreUtf8AndQuotedWhereNeeded) {
     const CsvRows rows = Table("n_programme.csv");
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[1][0], c.read) << c.stored;
-    EXPECT_EQ(rows[1].size(), 7u) << c.stored;
+    EXPECT_EQ(rows[1].size(), 9u) << c.stored;
   }
 }
 
@@ -235,7 +244,7 @@ TEST_F(TidyTablesTest, NothingWithoutAProgrammeOrAName) {
     env.AddInput(c.answer);
     const std::size_t inputBefore = env.inputLeft();
     WriteTidyTables(*s);
-    for (const char* suffix : {"_programme.csv", "_budgets.csv", "_yearly.csv"}) {
+    for (const char* suffix : {"_run.csv", "_programme.csv", "_budgets.csv", "_yearly.csv"}) {
       EXPECT_FALSE(env.HasFile(std::string("r") + suffix)) << c.what;
       EXPECT_FALSE(env.HasFile(suffix)) << c.what;
     }
@@ -246,6 +255,115 @@ TEST_F(TidyTablesTest, NothingWithoutAProgrammeOrAName) {
       env.ReadInputLine(&line);
     }
   }
+}
+
+// Two projects whose names differ in a byte that is not UTF-8 keep two keys.
+TEST_F(TidyTablesTest, NamesThatDifferInTheirBytesStayDifferent) {
+  SetExample();
+  s->problem.directory.projectName(1) = Word("R\xFE");
+  s->problem.directory.projectName(2) = Word("R\xFF");
+  RunTidy("k");
+  const CsvRows rows = Table("k_programme.csv");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_NE(rows[1][0], rows[2][0]);
+  EXPECT_EQ(rows[1][0], "R\xE2\x96\xA0");  // a black square
+}
+
+// A negative figure is a number, not a formula: no quote.
+TEST_F(TidyTablesTest, NegativeNumbersStayNumbers) {
+  SetExample();
+  sol().selectedNpv(1) = -12.5f;
+  RunTidy("m");
+  const std::string text = env.FileContent("m_programme.csv");
+  EXPECT_NE(text.find("\nR001,OVER,-12.5,"), std::string::npos) << text;
+}
+
+TEST_F(TidyTablesTest, NameEndingInCsvIsTheStem) {
+  SetExample();
+  for (const char* answer : {"out.csv", "out.CSV"}) {
+    RunTidy(answer);
+    for (const char* table : {"out_run.csv", "out_programme.csv", "out_budgets.csv",
+                              "out_yearly.csv"}) {
+      EXPECT_TRUE(env.HasFile(table)) << answer << ": " << table;
+    }
+    EXPECT_FALSE(env.HasFile(std::string(answer) + "_programme.csv"));
+  }
+}
+
+struct RunCase {
+  const char* what;
+  void (*set)(Session& s);
+  std::vector<const char*> fields;  // method, status, best, bound, gap_percent
+};
+
+TEST_F(TidyTablesTest, RunTableSaysWhereWhenAndHowTheFiguresCame) {
+  const RunCase kCases[] = {
+      {"a stopped exact search",
+       [](Session& s) { s.problem.solution.status = {SearchOutcome::kStopped, 200.0f, 10.5f}; },
+       {"TOTE", "stopped", "181.25", "200", "10.5"}},
+      {"a proved exact search",
+       [](Session& s) { s.problem.solution.status.outcome = SearchOutcome::kProved; },
+       {"TOTE", "proved", "181.25", "181.25", "0"}},
+      {"the heuristic", [](Session& s) { s.problem.solution.lastMethodIndex = 5; },
+       {"VELK", "not proved", "181.25", "", ""}},
+      {"a failure",
+       [](Session& s) { s.run.optimisation.failure = "(4.1) RESOURCES REQUIRED"; },
+       {"TOTE", "failed (4.1) RESOURCES REQUIRED", "", "", ""}},
+  };
+  for (const RunCase& c : kCases) {
+    SetUp();
+    SetExample();
+    s->run.origins = {{ProblemOrigin::Kind::kNetworkFile, "PMS_IN.NET"},
+                      {ProblemOrigin::Kind::kCommandFile, "=plan.txt"}};
+    s->run.optimisation.serial = 1;
+    s->run.optimisation.at = env.Now();
+    c.set(*s);
+    RunTidy("r");
+    const CsvRows rows = Table("r_run.csv");
+    ASSERT_EQ(rows.size(), 2u) << c.what;
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"source", "date", "version", "method",
+                                                 "status", "best", "bound", "gap_percent",
+                                                 "discount_rate", "periods", "projects"}));
+    EXPECT_EQ(rows[1][0], "network file PMS_IN.NET (NETW); command file =plan.txt") << c.what;
+    EXPECT_EQ(rows[1][1], "2001-02-03T04:05:06Z");
+    EXPECT_EQ(rows[1][2], "1.0");
+    for (std::size_t i = 0; i < c.fields.size(); ++i) {
+      EXPECT_EQ(rows[1][3 + i], c.fields[i]) << c.what << ", field " << 3 + i;
+    }
+    EXPECT_EQ(rows[1][8], "12");
+    EXPECT_EQ(rows[1][9], "2");
+    EXPECT_EQ(rows[1][10], "2");
+  }
+}
+
+TEST_F(TidyTablesTest, SweepTableHasNumericGapAndBound) {
+  SetExample();
+  s->lastSweep.resource = "CAPITAL";
+  s->lastSweep.method = "TOTE";
+  s->lastSweep.levels.resize(3);
+  std::vector<BudgetSweepLevel>& l = s->lastSweep.levels;
+  l[0].level = 50.0f, l[0].totalLimit = 75.0f, l[0].status = "STOPPED, NONE FOUND";
+  l[0].end = SolveEnd::kStoppedByTime;
+  l[1].level = 100.0f, l[1].totalLimit = 150.0f, l[1].solved = true, l[1].networkNpv = 181.25f;
+  l[1].status = "PROVED", l[1].end = SolveEnd::kProved, l[1].haveBound = true;
+  l[1].bound = 181.25f;
+  l[2].level = 150.0f, l[2].totalLimit = 225.0f, l[2].solved = true, l[2].networkNpv = 190.0f;
+  l[2].changed = 1, l[2].status = "STOPPED AT THE TIME LIMIT, GAP 1.50%";
+  l[2].end = SolveEnd::kStoppedByTime, l[2].haveBound = true, l[2].bound = 192.85f;
+  l[2].gapPercent = 1.5f;
+  RunTidy("w");
+  const CsvRows rows = Table("w_sweep.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"resource", "method", "level_percent",
+                                               "total_limit", "network_npv", "projects_changed",
+                                               "status", "gap_percent", "bound"}));
+  EXPECT_EQ(rows[1][4], "");
+  EXPECT_EQ(rows[1][7], "");
+  EXPECT_EQ(rows[2][7], "0");
+  EXPECT_EQ(rows[2][8], "181.25");
+  EXPECT_EQ(rows[3][5], "1");
+  EXPECT_EQ(Bits(rows[3][7]), Bits(1.5f));
+  EXPECT_EQ(Bits(rows[3][8]), Bits(192.85f));
 }
 
 // The rest of the command line is the stem, as typed: nothing is asked.
