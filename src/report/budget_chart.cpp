@@ -86,15 +86,7 @@ std::vector<std::string> BudgetChartSvg(const std::vector<BudgetLine>& lines) {
   AddLegend(&svg, anyOver);
 
   // The value axis: grid lines, ticks and their labels.
-  for (double tick : axis.ticks) {
-    const std::string at = Coordinate(y(tick));
-    svg.push_back("<line class=\"grid\" x1=\"" + Coordinate(kLeft) + "\" y1=\"" + at +
-                  "\" x2=\"" + Coordinate(kRight) + "\" y2=\"" + at + "\"/>");
-    svg.push_back("<line class=\"tick\" x1=\"" + Coordinate(kLeft - 4.0) + "\" y1=\"" + at +
-                  "\" x2=\"" + Coordinate(kLeft) + "\" y2=\"" + at + "\"/>");
-    svg.push_back(SvgText("tick", kFontSize, kLeft - 6.0, y(tick) + 3.5, "end", kLeft - 10.0,
-                          TickLabel(axis, tick)));
-  }
+  AddValueAxis(&svg, axis, kLeft, kRight, kBottom, kTop, kFontSize);
 
   const double column = (kRight - kLeft) / static_cast<double>(lines.size());
   const double room = column * 0.94;

@@ -70,4 +70,18 @@ std::string SvgText(const char* cssClass, double fontSize, double x, double y,
   return element + ">" + HtmlEscaped(text) + "</text>";
 }
 
+void AddValueAxis(std::vector<std::string>* svg, const ChartAxis& axis, double left,
+                  double right, double bottom, double top, double fontSize) {
+  for (double tick : axis.ticks) {
+    const double y = axis.Position(tick, bottom, top);
+    const std::string at = Coordinate(y);
+    svg->push_back("<line class=\"grid\" x1=\"" + Coordinate(left) + "\" y1=\"" + at +
+                   "\" x2=\"" + Coordinate(right) + "\" y2=\"" + at + "\"/>");
+    svg->push_back("<line class=\"tick\" x1=\"" + Coordinate(left - 4.0) + "\" y1=\"" + at +
+                   "\" x2=\"" + Coordinate(left) + "\" y2=\"" + at + "\"/>");
+    svg->push_back(SvgText("tick", fontSize, left - 6.0, y + 3.5, "end", left - 10.0,
+                           TickLabel(axis, tick)));
+  }
+}
+
 }  // namespace qor

@@ -42,4 +42,10 @@ double TextWidth(const std::string& text, double fontSize);
 std::string SvgText(const char* cssClass, double fontSize, double x, double y,
                     const char* anchor, double room, const std::string& text);
 
+// The value axis of a chart drawn between left and right and between bottom
+// (at axis.low) and top (at axis.high): a grid line, a tick and its label at
+// every tick, the labels right-aligned before left.
+void AddValueAxis(std::vector<std::string>* svg, const ChartAxis& axis, double left,
+                  double right, double bottom, double top, double fontSize);
+
 }  // namespace qor

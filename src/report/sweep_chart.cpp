@@ -101,15 +101,7 @@ std::vector<std::string> SweepChartSvg(const SweepView& sweep) {
                 Coordinate(kHeight) +
                 "\" role=\"img\" aria-label=\"Network NPV against the total of the swept "
                 "limits\">");
-  for (double tick : up.ticks) {
-    const std::string at = Coordinate(y(tick));
-    svg.push_back("<line class=\"grid\" x1=\"" + Coordinate(kLeft) + "\" y1=\"" + at +
-                  "\" x2=\"" + Coordinate(kRight) + "\" y2=\"" + at + "\"/>");
-    svg.push_back("<line class=\"tick\" x1=\"" + Coordinate(kLeft - 4.0) + "\" y1=\"" + at +
-                  "\" x2=\"" + Coordinate(kLeft) + "\" y2=\"" + at + "\"/>");
-    svg.push_back(SvgText("tick", kFontSize, kLeft - 6.0, y(tick) + 3.5, "end", kLeft - 10.0,
-                          TickLabel(up, tick)));
-  }
+  AddValueAxis(&svg, up, kLeft, kRight, kBottom, kTop, kFontSize);
   const double tickRoom = (kRight - kLeft) / static_cast<double>(across.ticks.size());
   for (double tick : across.ticks) {
     const std::string at = Coordinate(x(tick));
