@@ -42,17 +42,17 @@ install_tree() {
 . "$here/small_problem.sh"
 problem() { small_problem; }
 
-# A problem whose total enumeration takes hours, even on many cores:
-# fourteen projects of seven alternatives and "do nothing", over budgets
-# that bind.
-long_problem() {
-  awk 'BEGIN {
-    srand(7)
+# A problem of many projects whose alternatives compete for budgets that
+# bind, with every figure drawn at random from the seed.
+enumeration_problem() {  # SEED PROJECTS ALTERNATIVES
+  awk -v seed="$1" -v projects="$2" -v alternatives="$3" 'BEGIN {
+    srand(seed)
     print "TIME PERI 2001 2002 2003 2004"; print "DISC RATE 5"
-    print "CAPI 504 504"; print "RECU 252 252"
-    for (p = 1; p <= 14; p++) {
+    printf "CAPI %d %d\n", 36 * projects, 36 * projects
+    printf "RECU %d %d\n", 18 * projects, 18 * projects
+    for (p = 1; p <= projects; p++) {
       printf "PROJ P%d MAIN\n", p
-      for (a = 1; a <= 7; a++) {
+      for (a = 1; a <= alternatives; a++) {
         printf "ALTE A%d\n", a
         for (y = 2001; y <= 2004; y++)
           printf "ANNU VALU %d %d %d %d %d\n", y, int(rand() * 50), int(rand() * 120),
@@ -62,43 +62,15 @@ long_problem() {
   }'
 }
 
-# A problem whose total enumeration takes seconds on one core, less on
-# many: twelve projects of seven alternatives over budgets that bind.
-medium_problem() {
-  awk 'BEGIN {
-    srand(3)
-    print "TIME PERI 2001 2002 2003 2004"; print "DISC RATE 5"
-    print "CAPI 432 432"; print "RECU 216 216"
-    for (p = 1; p <= 12; p++) {
-      printf "PROJ P%d MAIN\n", p
-      for (a = 1; a <= 7; a++) {
-        printf "ALTE A%d\n", a
-        for (y = 2001; y <= 2004; y++)
-          printf "ANNU VALU %d %d %d %d %d\n", y, int(rand() * 50), int(rand() * 120),
-                 int(rand() * 30), int(rand() * 15)
-      }
-    }
-  }'
-}
+# A total enumeration that takes hours, even on many cores: fourteen
+# projects of seven alternatives.
+long_problem() { enumeration_problem 7 14 7; }
 
-# An enumeration of 1.5E+17 combinations: eighteen projects of nine
-# alternatives.
-huge_problem() {
-  awk 'BEGIN {
-    srand(11)
-    print "TIME PERI 2001 2002 2003 2004"; print "DISC RATE 5"
-    print "CAPI 648 648"; print "RECU 324 324"
-    for (p = 1; p <= 18; p++) {
-      printf "PROJ P%d MAIN\n", p
-      for (a = 1; a <= 9; a++) {
-        printf "ALTE A%d\n", a
-        for (y = 2001; y <= 2004; y++)
-          printf "ANNU VALU %d %d %d %d %d\n", y, int(rand() * 50), int(rand() * 120),
-                 int(rand() * 30), int(rand() * 15)
-      }
-    }
-  }'
-}
+# One that takes seconds on one core, less on many: twelve projects of seven.
+medium_problem() { enumeration_problem 3 12 7; }
+
+# An enumeration of 1.5E+17 combinations: eighteen projects of nine.
+huge_problem() { enumeration_problem 11 18 9; }
 
 # The answer of a run's last solution report: its selection table and the
 # network NPV.
