@@ -3,80 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "optimise/rounding_allowance.h"
 
 namespace qor {
 
-// Builds the problem in double and sizes the search state; false when a
-// figure or a slack is not a finite number.
-bool ExactSearch::Prepare() {
-  count_.assign(K_, 0);
-  std::vector<double> largestNpv(K_, 0.0);
-  std::vector<std::vector<double>> largestUse(mAll_, std::vector<double>(K_, 0.0));
-  // Rows without a negative need: their partial sums only grow, so in a
-  // selection that fits none exceeds the slack.
-  std::vector<char> rising(mAll_, 1);
-  // Per row: the most any selection can use, each candidate at its
-  // heaviest alternative.
-  std::vector<double> heaviest(mAll_, 0.0);
-  constexpr int kNoBit = 100000;  // no figure but zero: every sum exact
-  int lowest[kMaxBudgets + 1];
-  std::fill(lowest, lowest + mAll_ + 1, kNoBit);
-  for (int k = 0; k < K_; ++k) {
-    count_[k] = std::clamp<int>(o_.candidateAlternatives(k + 1), 0, kAlt);
-    std::vector<double> most(mAll_, -kInf);
-    for (int a = 0; a < count_[k]; ++a) {
-      const float* row = o_.candidateTable[k][a];
-      for (int i = 0; i <= mAll_; ++i) {
-        if (!std::isfinite(row[i])) return false;
-        if (row[i] != 0.0f) lowest[i] = std::min(lowest[i], LowestBit(row[i]));
-      }
-      largestNpv[k] = std::max(largestNpv[k], std::fabs(static_cast<double>(row[0])));
-      for (int i = 0; i < mAll_; ++i) {
-        largestUse[i][k] = std::max(largestUse[i][k], std::fabs(static_cast<double>(row[i + 1])));
-        most[i] = std::max(most[i], static_cast<double>(row[i + 1]));
-        if (row[i + 1] < 0.0f) rising[i] = 0;
-      }
-    }
-    for (int i = 0; i < mAll_ && count_[k] > 0; ++i) heaviest[i] += most[i];
-  }
-  // A row that no selection can exceed, even after binary32 rounding, is
-  // left out of the bounds; the final test still sums every row.
-  bool exact = true;
-  std::vector<double> capAll(mAll_), safeAll(mAll_);
-  rows_.clear();
-  for (int i = 0; i < mAll_; ++i) {
-    if (!std::isfinite(o_.slack(i + 1))) return false;
-    const double ceiling = rising[i] ? std::fabs(static_cast<double>(o_.slack(i + 1))) : kInf;
-    const double error = SumErrorBound(largestUse[i], lowest[i + 1], ceiling, &exact);
-    capAll[i] = static_cast<double>(o_.slack(i + 1)) + error;
-    safeAll[i] = static_cast<double>(o_.slack(i + 1)) - error;
-    if (!(heaviest[i] <= safeAll[i])) rows_.push_back(i);
-  }
-  if (rows_.empty()) rows_.push_back(0);  // the bounds want one row
-  m_ = static_cast<int>(rows_.size());
-  cap_.assign(m_, 0.0);
-  safe_.assign(m_, 0.0);
-  for (int r = 0; r < m_; ++r) cap_[r] = capAll[rows_[r]], safe_[r] = safeAll[rows_[r]];
-  p_.assign(static_cast<std::size_t>(K_) * kAlt, 0.0);
-  w_.assign(static_cast<std::size_t>(K_) * kAlt * m_, 0.0);
-  for (int k = 0; k < K_; ++k) {
-    for (int a = 0; a < count_[k]; ++a) {
-      const float* row = o_.candidateTable[k][a];
-      p_[k * kAlt + a] = row[0];
-      for (int r = 0; r < m_; ++r) W(k, a)[r] = row[rows_[r] + 1];
-    }
-  }
-  nextSame_.assign(K_, -1);
-  npvExact_ = true;
-  errNpv_ = SumErrorBound(largestNpv, lowest[0], kInf, &npvExact_);
-  exact = exact && npvExact_;
-  npvStep_ = lowest[0] == kNoBit ? kInf : std::ldexp(1.0, lowest[0]);
-  if (exact) LinkIdenticalCandidates();
-
+// Sizes the worker's search state for the problem.
+void ExactSearch::Prepare() {
+  const std::vector<int>& count = problem_.count();
   allowed_.assign(K_, 0);
   fixed_.assign(K_, -1);
-  for (int k = 0; k < K_; ++k) allowed_[k] = (1u << count_[k]) - 1u;
+  for (int k = 0; k < K_; ++k) allowed_[k] = (1u << count[k]) - 1u;
   freeCount_ = K_;
   const std::size_t levels = static_cast<std::size_t>(K_) + 2;
   fixedUse_.assign(levels * m_, 0.0);
@@ -95,12 +30,12 @@ bool ExactSearch::Prepare() {
   minUseMask_.assign(K_, 0);
   bestChoice_.assign(K_ + 1, 0);
   scratchChoice_.assign(K_ + 1, 0);
-  lp_ = std::make_unique<MckpLp>(K_, m_, kAlt, count_.data(), p_.data(), w_.data(), cap_.data());
+  lp_ = std::make_unique<MckpLp>(K_, m_, kAlt, count.data(), problem_.p().data(),
+                                 problem_.w().data(), problem_.cap().data());
   basis_.resize(levels);
   snapAt_.assign(levels, nullptr);
   snapMark_.assign(levels, 0);
   seen_.assign(K_, 0);
-  return true;
 }
 
 bool ExactSearch::TiesApart(double bound, const Incumbent& incumbent) const {
@@ -113,29 +48,7 @@ bool ExactSearch::TiesApart(double bound, const Incumbent& incumbent) const {
   // units, two searches proved in a fifth of the time of one; with the
   // figures ten times as large, one search took half the time of two.
   constexpr double kCoarseStep = 0.1;
-  return incumbent.have && npvStep_ >= kCoarseStep * (bound - incumbent.best);
-}
-
-void ExactSearch::LinkIdenticalCandidates() {
-  std::vector<int> order(K_);
-  for (int k = 0; k < K_; ++k) order[k] = k;
-  const std::size_t row = static_cast<std::size_t>(mAll_ + 1);
-  auto compare = [&](int x, int y) {  // -1, 0, 1 on the figures, then by index
-    if (count_[x] != count_[y]) return count_[x] < count_[y] ? -1 : 1;
-    for (int a = 0; a < count_[x]; ++a) {
-      const float* fx = o_.candidateTable[x][a];
-      const float* fy = o_.candidateTable[y][a];
-      for (std::size_t i = 0; i < row; ++i)
-        if (fx[i] != fy[i]) return fx[i] < fy[i] ? -1 : 1;
-    }
-    return 0;
-  };
-  std::sort(order.begin(), order.end(), [&](int x, int y) {
-    const int c = compare(x, y);
-    return c != 0 ? c < 0 : x < y;
-  });
-  for (int j = 0; j + 1 < K_; ++j)
-    if (compare(order[j], order[j + 1]) == 0) nextSame_[order[j]] = order[j + 1];
+  return incumbent.have && problem_.npvStep() >= kCoarseStep * (bound - incumbent.best);
 }
 
 void ExactSearch::Fix(int d, int k, int a) {
@@ -171,7 +84,7 @@ void ExactSearch::Remove(int k, int a) {
 void ExactSearch::Restore(const std::shared_ptr<const NodeSnapshot>& parent) {
   trail_.clear();
   base_ = parent;
-  for (int k = 0; k < K_; ++k) allowed_[k] = (1u << count_[k]) - 1u, fixed_[k] = -1;
+  for (int k = 0; k < K_; ++k) allowed_[k] = (1u << problem_.count()[k]) - 1u, fixed_[k] = -1;
   baseKeys_.assign(K_, 0);
   std::vector<const NodeSnapshot*> chain;
   for (const NodeSnapshot* s = parent.get(); s != nullptr; s = s->base.get()) chain.push_back(s);

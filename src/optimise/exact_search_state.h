@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "optimise/branch_and_bound.h"
+#include "optimise/exact/exact_problem.h"
 #include "optimise/mckp_lp.h"
 #include "optimise/open_nodes.h"
 #include "optimise/optimiser_state.h"
@@ -119,13 +120,13 @@ struct TaskOutput {
 
 class ExactSearch {
  public:
-  ExactSearch(const OptimiserState& o, int m, const ExactOptions& options,
-              SearchControl* control)
-      : o_(o), K_(o.candidateCount), mAll_(m), options_(options), control_(control) {}
+  // The problem outlives the search; every worker reads the same one.
+  ExactSearch(const ExactProblem& problem, const ExactOptions& options, SearchControl* control)
+      : problem_(problem), o_(problem.state()), K_(problem.K()), mAll_(problem.mAll()),
+        m_(problem.m()), options_(options), control_(control) {}
 
-  // Builds the problem in double; false when a figure or a slack is not a
-  // finite number.
-  bool Prepare();
+  // Sizes the search state of the worker.
+  void Prepare();
   // The first incumbent: the heuristic's selection, improved.
   void SeedIncumbent();
   Incumbent incumbent() const;
@@ -137,7 +138,7 @@ class ExactSearch {
   // and, per node, the evaluations and propagation.
   long long work() const { return lp_->work() - lpWorkAtStart_ + NodeWork(nodes_); }
   long long NodeWork(long long nodes) const { return nodes * 4 * K_ * kAlt * m_; }
-  double errNpv() const { return errNpv_; }
+  double errNpv() const { return problem_.errNpv(); }
   // The highest total on the grid every binary32 total lies on that is at
   // most bound: no selection totals more than bound, so none totals more
   // than that.
@@ -150,13 +151,14 @@ class ExactSearch {
   // the tree again.
   bool TiesApart(double bound, const Incumbent& incumbent) const;
   double TotalAtMost(double bound) const {
-    if (!std::isfinite(bound) || !std::isfinite(npvStep_)) return bound;
-    return std::floor(bound / npvStep_) * npvStep_;
+    const double step = problem_.npvStep();
+    if (!std::isfinite(bound) || !std::isfinite(step)) return bound;
+    return std::floor(bound / step) * step;
   }
   // The least total above `total` that a selection can have.
   double NextTotalAbove(float total) const {
     const float up = std::nextafter(total, std::numeric_limits<float>::infinity());
-    return std::max(static_cast<double>(up), static_cast<double>(total) + npvStep_);
+    return std::max(static_cast<double>(up), static_cast<double>(total) + problem_.npvStep());
   }
   // The total a node must be able to reach to matter under the rule ties.
   double Level(TieRule ties, const Incumbent& incumbent) const {
@@ -180,8 +182,8 @@ class ExactSearch {
     int a;
   };
 
-  double* W(int k, int a) { return &w_[(static_cast<std::size_t>(k) * kAlt + a) * m_]; }
-  double P(int k, int a) const { return p_[static_cast<std::size_t>(k) * kAlt + a]; }
+  const double* W(int k, int a) const { return problem_.W(k, a); }
+  double P(int k, int a) const { return problem_.P(k, a); }
   // No selection of a node with this bound totals more than the incumbent
   // (as much, among ties only), or, in a pass, the bound is below the
   // pass's threshold (the node is left for a later pass).
@@ -199,9 +201,8 @@ class ExactSearch {
     return haveBest_ && (ties_ == TieRule::kOnly || bound + err < bestNextUp_);
   }
 
-  // exact_search_state.cpp: the problem in double, the trail that undoes a
-  // node's changes to the allowed alternatives, and a node's snapshot.
-  void LinkIdenticalCandidates();
+  // exact_search_state.cpp: the trail that undoes a node's changes to the
+  // allowed alternatives, and a node's snapshot.
   void Restore(const std::shared_ptr<const NodeSnapshot>& parent);
   std::shared_ptr<const NodeSnapshot> Snapshot(int d);
   void Fix(int d, int k, int a);
@@ -235,32 +236,12 @@ class ExactSearch {
   bool CheckStop(int d);
   double OpenBound(int d) const;
 
+  const ExactProblem& problem_;
   const OptimiserState& o_;
-  // The budgets, and the rows of them the bounds work on (rows_[r] is the
-  // budget of row r); a row no selection can exceed is left out.
-  const int K_, mAll_;
-  int m_ = 0;
-  std::vector<int> rows_;
+  // The candidates, the budgets, and the rows of them the bounds work on.
+  const int K_, mAll_, m_;
   const ExactOptions& options_;
   SearchControl* const control_;
-
-  // The problem in double: NPV p_[k*17+a], use w_[(k*17+a)*m+i], and the
-  // capacities: slack widened by the largest rounding of a use sum.
-  std::vector<int> count_;
-  std::vector<double> p_, w_, cap_;
-  // The slack narrowed by the same error: a selection within it surely
-  // fits in binary32, so the primal heuristics aim at it.
-  std::vector<double> safe_;
-  double errNpv_ = 0.0;
-  // No binary32 total rounds (whole numbers, say): errNpv_ is then only the
-  // margin for the bounds' own double arithmetic, and serves every node.
-  bool npvExact_ = false;
-  // Every NPV figure is a multiple of this power of two, and so is every
-  // binary32 total: a sum of multiples either is exact or rounds to a
-  // float whose spacing is a larger power of two. With whole numbers it
-  // is 1, and a node can beat an incumbent only by a whole unit.
-  // Infinity when every figure is zero.
-  double npvStep_ = 0.0;
   // The least total any selection of the node can have (last evaluation).
   double lowestTotal_ = 0.0;
 
@@ -288,11 +269,6 @@ class ExactSearch {
   // minUseMask_[k] (0: not yet made).
   std::vector<double> minUse_, spread_;
   std::vector<std::uint32_t> minUseMask_;
-  // When every binary32 sum is exact, candidates with identical figures
-  // can trade their alternatives without changing any total, and the
-  // enumeration's first optimum gives the earlier of them alternatives at
-  // least as high: nextSame_[k] is the next candidate identical to k, or -1.
-  std::vector<int> nextSame_;
   // The LP relaxation and its basis per depth (a child starts from its
   // parent's).
   std::unique_ptr<MckpLp> lp_;

@@ -14,7 +14,7 @@ bool ExactSearch::Propagate(int d, bool* changed) {
   double* use = &fixedUse_[static_cast<std::size_t>(d) * m_];
   for (;;) {
     for (int k = 0; k < K_; ++k) {
-      const int next = nextSame_[k];
+      const int next = problem_.nextSame()[k];
       if (next < 0) continue;
       // allowed(next) <= highest of k, allowed(k) >= lowest of next.
       const std::uint32_t upTo = ~0u >> __builtin_clz(allowed_[k]);
@@ -22,7 +22,7 @@ bool ExactSearch::Propagate(int d, bool* changed) {
       if (!Restrict(d, next, upTo, changed) || !Restrict(d, k, from, changed)) return false;
     }
     double residual[kMaxBudgets];
-    for (int i = 0; i < m_; ++i) residual[i] = cap_[i] - use[i];
+    for (int i = 0; i < m_; ++i) residual[i] = problem_.cap()[i] - use[i];
     for (int k = 0; k < K_; ++k) {
       if (fixed_[k] >= 0) continue;
       double* mn = &minUse_[static_cast<std::size_t>(k) * m_];

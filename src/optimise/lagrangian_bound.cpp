@@ -17,9 +17,9 @@ void ExactSearch::StartRelaxation() {
       continue;
     }
     double least = kInf;
-    for (int a = 0; a < count_[k]; ++a) {
+    for (int a = 0; a < problem_.count()[k]; ++a) {
       double use = 0.0;
-      for (int i = 0; i < m_; ++i) use += W(k, a)[i] / std::max(std::fabs(cap_[i]), 1e-9);
+      for (int i = 0; i < m_; ++i) use += W(k, a)[i] / std::max(std::fabs(problem_.cap()[i]), 1e-9);
       if (use < least) least = use, keys[k] = a;
     }
   }
@@ -40,8 +40,8 @@ double ExactSearch::Evaluate(int d, const double* lambda) {
   for (int i = 0; i < m_; ++i) {
     if (lambda[i] == 0.0) continue;
     rows[r++] = i;
-    value += lambda[i] * (cap_[i] - use[i]);
-    size += lambda[i] * (std::fabs(cap_[i]) + std::fabs(use[i]));
+    value += lambda[i] * (problem_.cap()[i] - use[i]);
+    size += lambda[i] * (std::fabs(problem_.cap()[i]) + std::fabs(use[i]));
   }
   for (int k = 0; k < K_; ++k) {
     if (fixed_[k] >= 0) {
@@ -78,8 +78,8 @@ double ExactSearch::Evaluate(int d, const double* lambda) {
   }
   // Far above what the roundings of these few hundred terms can add up to.
   value += 1e-13 * size;
-  lastError_ = npvExact_ ? errNpv_
-                         : std::min(errNpv_, SelectionErrorBound(npvLargest_.data(),
+  lastError_ = problem_.npvExact() ? problem_.errNpv()
+                         : std::min(problem_.errNpv(), SelectionErrorBound(npvLargest_.data(),
                                                                  npvLeast_.data(), K_, value));
   return value;
 }

@@ -71,7 +71,7 @@ void ExactSearch::SeedIncumbent() {
     bool valid = true;
     for (int k = 0; k < K_; ++k) {
       scratchChoice_[k + 1] = greedy[k];
-      valid = valid && greedy[k] >= 1 && greedy[k] <= count_[k];
+      valid = valid && greedy[k] >= 1 && greedy[k] <= problem_.count()[k];
     }
     if (valid) TrySelection(scratchChoice_.data());
     ImproveBySwitches();
@@ -102,7 +102,7 @@ void ExactSearch::TryLagrangianSelection() {
     total += P(k, a);
   }
   // Only a selection that could beat the incumbent needs the binary32 test.
-  if (haveBest_ && total + errNpv_ < best_) return;
+  if (haveBest_ && total + problem_.errNpv() < best_) return;
   const float before = best_;
   const bool had = haveBest_;
   TrySelection(scratchChoice_.data());
@@ -121,10 +121,10 @@ void ExactSearch::RepairLagrangianSelection() {
     for (int i = 0; i < m_; ++i) use[i] += wa[i];
   }
   double scale[kMaxBudgets];
-  for (int i = 0; i < m_; ++i) scale[i] = 1.0 / std::max(std::fabs(safe_[i]), 1e-9);
+  for (int i = 0; i < m_; ++i) scale[i] = 1.0 / std::max(std::fabs(problem_.safe()[i]), 1e-9);
   auto excess = [&](const double* u) {
     double e = 0.0;
-    for (int i = 0; i < m_; ++i) e += std::max(0.0, u[i] - safe_[i]) * scale[i];
+    for (int i = 0; i < m_; ++i) e += std::max(0.0, u[i] - problem_.safe()[i]) * scale[i];
     return e;
   };
   int breakouts = 0;
@@ -153,7 +153,7 @@ void ExactSearch::RepairLagrangianSelection() {
       // weigh the budgets still exceeded more heavily and go on.
       if (++breakouts > 200) return;
       for (int i = 0; i < m_; ++i)
-        if (use[i] > safe_[i]) scale[i] *= 2.0;
+        if (use[i] > problem_.safe()[i]) scale[i] *= 2.0;
       continue;
     }
     const double* wc = W(bestK, choice[bestK + 1] - 1);
@@ -184,12 +184,12 @@ void ExactSearch::ImproveBySwitches() {
     for (int k = 0; k < K_; ++k) {
       const int cur = choice[k + 1] - 1;
       const double* wc = W(k, cur);
-      for (int a = 0; a < count_[k]; ++a) {
+      for (int a = 0; a < problem_.count()[k]; ++a) {
         const double gain = P(k, a) - P(k, cur);
         if (!(gain > bestGain)) continue;
         const double* wa = W(k, a);
         bool fits = true;
-        for (int i = 0; i < m_ && fits; ++i) fits = use[i] - wc[i] + wa[i] <= safe_[i];
+        for (int i = 0; i < m_ && fits; ++i) fits = use[i] - wc[i] + wa[i] <= problem_.safe()[i];
         if (fits) bestGain = gain, bestK = k, bestA = a;
       }
     }

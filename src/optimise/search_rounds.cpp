@@ -155,17 +155,20 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   }
   SearchControl control;
   control.start = Clock::now();
+  // The problem, built once and read by every worker.
+  ExactProblem problem;
+  if (!problem.Build(o, budgets)) {
+    r.finite = false;
+    return r;
+  }
   // Each worker thread's own search; beyond the first, only as many as
   // there is memory for.
   int threads = std::clamp(options.threads, 1, 256);
   std::vector<std::unique_ptr<ExactSearch>> workers;
   for (int w = 0; w < threads; ++w) {
     try {
-      workers.push_back(std::make_unique<ExactSearch>(o, budgets, options, &control));
-      if (!workers.back()->Prepare()) {
-        r.finite = false;
-        return r;
-      }
+      workers.push_back(std::make_unique<ExactSearch>(problem, options, &control));
+      workers.back()->Prepare();
     } catch (const std::bad_alloc&) {
       if (w == 0) throw;
       workers.resize(static_cast<std::size_t>(w));

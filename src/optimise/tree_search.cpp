@@ -42,7 +42,7 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   Restore(node.parent);
   if (parent == nullptr) StartRelaxation();  // from the round's incumbent
   depthBase_ = parent != nullptr ? parent->depth + 1 : 0;
-  baseErr_ = parent != nullptr ? parent->err : errNpv_;
+  baseErr_ = parent != nullptr ? parent->err : problem_.errNpv();
   nodeBound_[0] = node.bound;
   if (node.k >= 0) Fix(0, node.k, node.a);
   Search(0);
@@ -93,7 +93,7 @@ void ExactSearch::Search(int d) {
     if (depth == 0 && first && CheckStop(d)) return Undo(mark);
     // A bound below the least total the node's selections can have proves
     // that none of them fits.
-    if (Prunes(bound, errAt_[d]) || !(bound + errNpv_ >= lowestTotal_)) return Undo(mark);
+    if (Prunes(bound, errAt_[d]) || !(bound + problem_.errNpv() >= lowestTotal_)) return Undo(mark);
     TryLagrangianSelection();
     // The repair costs some hundred evaluations: at the root, and after
     // every 16 nodes' worth of work, so that a task whose nodes are dear

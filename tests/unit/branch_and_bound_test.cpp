@@ -337,8 +337,10 @@ TEST(BranchAndBound, PassesCutIntoTasksSearchEveryNodeThatMatters) {
       ExactOptions options;
       SearchControl control;
       control.start = SearchControl::Clock::now();
-      ExactSearch search(*o, budgets, options, &control);
-      ASSERT_TRUE(search.Prepare());
+      ExactProblem problem;
+      ASSERT_TRUE(problem.Build(*o, budgets));
+      ExactSearch search(problem, options, &control);
+      search.Prepare();
       // No incumbent to start from, so that only the passes find one.
       auto searchByPasses = [&](TieRule ties) {
         auto level = [&] { return search.Level(ties, search.incumbent()); };
