@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "optimise/exact/search_tuning.h"
 #include "optimise/optimiser_state.h"
 
 namespace qor {
@@ -94,6 +95,8 @@ struct ExactOptions {
   // the root's gap; the answer is the same either way.
   enum class Ties { kAuto, kApart, kAlongside };
   Ties ties = Ties::kAuto;
+  // The search's tuning constants (exact/search_tuning.h).
+  SearchTuning tuning;
 };
 
 struct ExactResult {

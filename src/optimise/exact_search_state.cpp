@@ -44,11 +44,8 @@ bool ExactSearch::TiesApart(double bound, const Incumbent& incumbent) const {
     case ExactOptions::Ties::kAlongside: return false;
     default: break;
   }
-  // Measured on road problems of whole figures: with a gap of two or three
-  // units, two searches proved in a fifth of the time of one; with the
-  // figures ten times as large, one search took half the time of two.
-  constexpr double kCoarseStep = 0.1;
-  return incumbent.have && problem_.npvStep() >= kCoarseStep * (bound - incumbent.best);
+  return incumbent.have &&
+         problem_.npvStep() >= options_.tuning.coarseStep * (bound - incumbent.best);
 }
 
 void ExactSearch::Fix(int d, int k, int a) {

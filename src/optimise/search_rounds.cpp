@@ -22,21 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Nodes per round: enough to keep the workers busy, few enough that an
-// incumbent found in one round soon prunes the next.
-constexpr std::size_t kRoundNodes = 32;
-// The first node of a round dives to a leaf for a better incumbent; the
-// others go down only this far and leave the rest open, so that the nodes
-// searched are mostly those that hold the bound up.
-constexpr int kShortDive = 4;
-// Pass tasks per round (threshold_passes.h), each up to
-// ExactOptions::taskWork: with the rounds' own nodes they keep eight
-// threads busy, and the passes, which find nearly all of the good
-// selections, take most of the work. A dive from the best node stops
-// after half of that, so that it holds the round up no longer than a pass
-// task, and leaves what it did not search open like the rest.
-constexpr std::size_t kPassTasks = 24;
-
 // Worker threads that run the tasks of one round at a time; a task is
 // handed to whichever worker is free. Where no thread could be made, the
 // calling thread runs the round's tasks itself as it waits. A worker whose
@@ -153,6 +138,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     r.feasible = r.proved = true;
     return r;
   }
+  const SearchTuning& tuning = options.tuning;
   SearchControl control;
   control.start = Clock::now();
   // The problem, built once and read by every worker.
@@ -215,7 +201,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       plan.ties = ties;
       // The root only bounds and splits: the passes start from it in the
       // next round, beside the dives from its children.
-      plan.dive = !dive ? -1 : round[t].parent == nullptr ? 0 : t == 0 ? K : kShortDive;
+      plan.dive = !dive ? -1 : round[t].parent == nullptr ? 0 : t == 0 ? K : tuning.shortDive;
       plan.keepBasis = t == 0;
       if (dive && t == 0 && round[t].parent != nullptr) plan.workCap = diveWork;
     } else if (static_cast<std::size_t>(t) >= passEnd) {
@@ -263,7 +249,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     counts[k] = std::clamp<int>(o.candidateAlternatives(k + 1), 0, kMaxAlternatives);
   auto startSearch = [&](TieRule rule) {
     ties = rule;
-    passes = std::make_unique<ThresholdPasses>(taskWork);
+    passes = std::make_unique<ThresholdPasses>(taskWork, tuning.passTaskNodes);
     open.Clear();
     open.Push(OpenNode());  // the root
     rootTop = kInf;
@@ -279,7 +265,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     if (passes->proved()) open.Clear();
     round.clear();
     const double level = first.Level(ties, incumbent);
-    while (round.size() < kRoundNodes && !open.empty()) {
+    while (round.size() < tuning.roundNodes && !open.empty()) {
       if (open.Top() < level) {
         open.Clear();  // no node left can reach it
         break;
@@ -297,7 +283,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     }
     bestFirst = round.size();
     if (passes->started()) {
-      passes->Take(passesOnly ? kRoundNodes + kPassTasks : kPassTasks, &round);
+      passes->Take(passesOnly ? tuning.roundNodes + tuning.passTasks : tuning.passTasks, &round);
       passPlan = passes->Plan();
       passPlan.ties = ties;
     }

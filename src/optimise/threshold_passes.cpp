@@ -8,11 +8,6 @@ namespace qor {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// A pass task also stops after this many nodes: where nodes are cheap,
-// tasks stay short and a round's threads end together; where they are
-// dear (tight budgets, long LP solves), the work cap comes first and a
-// pass still goes deep between rounds.
-constexpr long long kPassTaskNodes = 32;
 
 }  // namespace
 
@@ -61,7 +56,7 @@ TaskPlan ThresholdPasses::Plan() const {
   plan.pass = true;
   plan.threshold = threshold_;
   plan.workCap = taskWork_;
-  plan.nodeCap = kPassTaskNodes;
+  plan.nodeCap = taskNodes_;
   return plan;
 }
 

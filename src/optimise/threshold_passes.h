@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "optimise/exact/search_tuning.h"
 #include "optimise/exact_search_state.h"
 #include "optimise/open_nodes.h"
 
@@ -22,9 +23,12 @@ namespace qor {
 
 class ThresholdPasses {
  public:
-  // Each task may do taskWork (ExactSearch::work) before it leaves the
-  // rest for the next round.
-  explicit ThresholdPasses(long long taskWork) : taskWork_(taskWork) {}
+  // Each task may do taskWork (ExactSearch::work), or search taskNodes
+  // nodes (SearchTuning::passTaskNodes), before it leaves the rest for
+  // the next round.
+  explicit ThresholdPasses(long long taskWork,
+                           long long taskNodes = SearchTuning().passTaskNodes)
+      : taskWork_(taskWork), taskNodes_(taskNodes) {}
 
   // Starts the first pass below the root's bound from the root's children
   // (as the rounds' root task left them, in order); errNpv is the largest
@@ -50,6 +54,7 @@ class ThresholdPasses {
   void Begin(double level);
 
   const long long taskWork_;
+  const long long taskNodes_;
   bool started_ = false, proved_ = false;
   double errNpv_ = 0.0;
   double threshold_ = 0.0, step_ = 0.0;

@@ -8,18 +8,6 @@
 #include "optimise/exact_search_state.h"
 
 namespace qor {
-namespace {
-
-// Nodes above this depth choose their branching candidate by solving the
-// LP of every child of every candidate the LP splits. Only the root: the
-// best-first order takes the shallow nodes early, and with strong
-// branching on them the first rounds of a tight problem took seconds.
-constexpr int kStrongBranchDepth = 1;
-// The passes search the top of the tree again in every pass, where a good
-// choice of candidate pays many times over: they branch strongly deeper.
-constexpr int kPassStrongBranchDepth = 4;
-
-}  // namespace
 
 // A task: the node's parent restored at depth 0, the node's own choice
 // fixed on top, and its subtree searched.
@@ -35,7 +23,7 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   workEnd_ = plan.workCap > 0 ? plan.workCap : 0;
   nodeEnd_ = plan.nodeCap > 0 ? plan.nodeCap : 0;
   splitting_ = splitAtEntry_ = false;
-  nextRepair_ = NodeWork(16);
+  nextRepair_ = NodeWork(options_.tuning.repairNodes);
   stopped_ = false;
   stopBound_ = -kInf;
   const NodeSnapshot* parent = node.parent.get();
@@ -86,7 +74,7 @@ void ExactSearch::Search(int d) {
   bool first = true;
   for (;;) {
     if (!Propagate(d, &changed)) return Undo(mark);
-    bound = Bound(d, depth == 0 ? 100000 : 2000);
+    bound = Bound(d, depth == 0 ? options_.tuning.rootPivots : options_.tuning.nodePivots);
     errAt_[d] = std::min(errAt_[d], lastError_);
     nodeBound_[d] = std::min(nodeBound_[d], bound);
     if (d == 0) out_->nodeTop = nodeBound_[0] + errAt_[0];
@@ -96,11 +84,10 @@ void ExactSearch::Search(int d) {
     if (Prunes(bound, errAt_[d]) || !(bound + problem_.errNpv() >= lowestTotal_)) return Undo(mark);
     TryLagrangianSelection();
     // The repair costs some hundred evaluations: at the root, and after
-    // every 16 nodes' worth of work, so that a task whose nodes are dear
-    // (long LP solves) repairs as often as its nodes call for.
+    // some nodes' worth of work (SearchTuning::repairNodes).
     if (first && (depth == 0 || work() >= nextRepair_)) {
       RepairLagrangianSelection();
-      nextRepair_ = work() + NodeWork(16);
+      nextRepair_ = work() + NodeWork(options_.tuning.repairNodes);
     }
     first = false;
     if (Prunes(bound, errAt_[d])) return Undo(mark);
@@ -153,7 +140,8 @@ void ExactSearch::Search(int d) {
   int n = 0;
   // Only the search for the best total branches strongly: among ties it
   // cost more than it saved.
-  const int strongDepth = pass_ ? kPassStrongBranchDepth : kStrongBranchDepth;
+  const int strongDepth =
+      pass_ ? options_.tuning.passStrongBranchDepth : options_.tuning.strongBranchDepth;
   if (chosen && depth < strongDepth && ties_ != TieRule::kOnly && !NoBetter(bound, errAt_[d])) {
     n = StrongBranch(d, bound, &k, children);
   } else {
@@ -243,7 +231,7 @@ double ExactSearch::ChildBound(int d, int k, int a) {
   const std::size_t mark = trail_.size();
   Fix(d + 1, k, a);
   bool changed = false;
-  const double bound = Propagate(d + 1, &changed) ? Bound(d + 1, 2000) : -kInf;
+  const double bound = Propagate(d + 1, &changed) ? Bound(d + 1, options_.tuning.nodePivots) : -kInf;
   Undo(mark);
   return bound;
 }
