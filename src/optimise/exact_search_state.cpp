@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace qor {
 
 // Sizes the worker's search state for the problem.
 void ExactSearch::Prepare() {
   const std::vector<int>& count = problem_.count();
-  allowed_.assign(K_, 0);
-  fixed_.assign(K_, -1);
-  for (int k = 0; k < K_; ++k) allowed_[k] = (1u << count[k]) - 1u;
-  freeCount_ = K_;
   const std::size_t levels = static_cast<std::size_t>(K_) + 2;
-  fixedUse_.assign(levels * m_, 0.0);
-  fixedNpv_.assign(levels, 0.0);
   lambda_.assign(levels * m_, 0.0);
   nextSibling_.assign(levels, -kInf);
   nodeBound_.assign(levels, -kInf);
@@ -25,9 +18,6 @@ void ExactSearch::Prepare() {
   npvLargest_.assign(K_, 0.0);
   npvLeast_.assign(K_, 0.0);
   argmax_.assign(K_, 0);
-  minUse_.assign(static_cast<std::size_t>(K_) * m_, 0.0);
-  spread_.assign(static_cast<std::size_t>(K_) * m_, 0.0);
-  minUseMask_.assign(K_, 0);
   bestChoice_.assign(K_ + 1, 0);
   scratchChoice_.assign(K_ + 1, 0);
   lp_ = std::make_unique<MckpLp>(K_, m_, kAlt, count.data(), problem_.p().data(),
@@ -48,64 +38,17 @@ bool ExactSearch::TiesApart(double bound, const Incumbent& incumbent) const {
          problem_.npvStep() >= options_.tuning.coarseStep * (bound - incumbent.best);
 }
 
-void ExactSearch::Fix(int d, int k, int a) {
-  trail_.push_back({k, allowed_[k], fixed_[k]});
-  allowed_[k] = 1u << a;
-  fixed_[k] = a;
-  --freeCount_;
-  double* use = &fixedUse_[static_cast<std::size_t>(d) * m_];
-  const double* wa = W(k, a);
-  for (int i = 0; i < m_; ++i) use[i] += wa[i];
-  fixedNpv_[d] += P(k, a);
-}
-
-// Keeps only the alternatives of k in mask; false when none is left.
-bool ExactSearch::Restrict(int d, int k, std::uint32_t mask, bool* changed) {
-  if ((allowed_[k] & ~mask) == 0) return true;
-  if ((allowed_[k] & mask) == 0) return false;
-  trail_.push_back({k, allowed_[k], fixed_[k]});
-  allowed_[k] &= mask;
-  if ((allowed_[k] & (allowed_[k] - 1)) == 0) Fix(d, k, __builtin_ctz(allowed_[k]));
-  *changed = true;
-  return true;
-}
-
-void ExactSearch::Remove(int k, int a) {
-  trail_.push_back({k, allowed_[k], fixed_[k]});
-  allowed_[k] &= ~(1u << a);
-}
-
 // Sets the allowed alternatives, the fixed sums at depth 0 and the basis
 // of depth 0 to a snapshot's (the root's when parent is null): the masks
 // and keys of its chain of bases, oldest first.
 void ExactSearch::Restore(const std::shared_ptr<const NodeSnapshot>& parent) {
-  trail_.clear();
+  domain_.Restore(parent.get());
   base_ = parent;
-  for (int k = 0; k < K_; ++k) allowed_[k] = (1u << problem_.count()[k]) - 1u, fixed_[k] = -1;
   baseKeys_.assign(K_, 0);
   std::vector<const NodeSnapshot*> chain;
   for (const NodeSnapshot* s = parent.get(); s != nullptr; s = s->base.get()) chain.push_back(s);
-  for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
-    for (std::uint32_t v : (*s)->masks) {
-      const int k = static_cast<int>((v & ~NodeSnapshot::kFixed) >> 17);
-      allowed_[k] = v & NodeSnapshot::kMask;
-      fixed_[k] = (v & NodeSnapshot::kFixed) != 0 ? __builtin_ctz(allowed_[k]) : -1;
-    }
+  for (auto s = chain.rbegin(); s != chain.rend(); ++s)
     for (std::uint32_t v : (*s)->keys) baseKeys_[v >> 8] = static_cast<int>(v & 0xFFu);
-  }
-  std::fill(fixedUse_.begin(), fixedUse_.begin() + m_, 0.0);
-  fixedNpv_[0] = 0.0;
-  freeCount_ = 0;
-  for (int k = 0; k < K_; ++k) {
-    const int a = fixed_[k];
-    if (a < 0) {
-      ++freeCount_;
-      continue;
-    }
-    const double* wa = W(k, a);
-    for (int i = 0; i < m_; ++i) fixedUse_[i] += wa[i];
-    fixedNpv_[0] += P(k, a);
-  }
   if (parent == nullptr) return;
   LpBasis& basis = basis_[0];
   basis.key = baseKeys_;
@@ -125,12 +68,12 @@ std::shared_ptr<const NodeSnapshot> ExactSearch::Snapshot(int d) {
   const std::size_t mark = from >= 0 ? snapMark_[from] : 0;
   const std::vector<int>& keysThen = from >= 0 ? basis_[from].key : baseKeys_;
   ++snapshots_;
-  for (std::size_t t = mark; t < trail_.size(); ++t) {
-    const int k = trail_[t].k;
+  for (std::size_t t = mark; t < domain_.mark(); ++t) {
+    const int k = domain_.changedAt(t);
     if (seen_[k] == snapshots_) continue;
     seen_[k] = snapshots_;
-    s->masks.push_back(static_cast<std::uint32_t>(k) << 17 | allowed_[k] |
-                       (fixed_[k] >= 0 ? NodeSnapshot::kFixed : 0u));
+    s->masks.push_back(static_cast<std::uint32_t>(k) << 17 | domain_.allowed(k) |
+                       (domain_.fixed(k) >= 0 ? NodeSnapshot::kFixed : 0u));
   }
   const LpBasis& basis = basis_[d];
   for (int k = 0; k < K_; ++k)
@@ -140,19 +83,8 @@ std::shared_ptr<const NodeSnapshot> ExactSearch::Snapshot(int d) {
   s->slots.assign(basis.slot.begin(), basis.slot.end());
   s->Count(&control_->snapshotBytes);
   snapAt_[d] = s;
-  snapMark_[d] = trail_.size();
+  snapMark_[d] = domain_.mark();
   return s;
-}
-
-// The fixed sums live per depth, so undoing only restores the masks.
-void ExactSearch::Undo(std::size_t mark) {
-  while (trail_.size() > mark) {
-    const TrailEntry& e = trail_.back();
-    if (fixed_[e.k] >= 0 && e.fixed < 0) ++freeCount_;
-    allowed_[e.k] = e.mask;
-    fixed_[e.k] = e.fixed;
-    trail_.pop_back();
-  }
 }
 
 }  // namespace qor

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "optimise/branch_and_bound.h"
+#include "optimise/exact/domain.h"
 #include "optimise/exact/exact_problem.h"
 #include "optimise/mckp_lp.h"
 #include "optimise/open_nodes.h"
@@ -123,7 +124,7 @@ class ExactSearch {
   // The problem outlives the search; every worker reads the same one.
   ExactSearch(const ExactProblem& problem, const ExactOptions& options, SearchControl* control)
       : problem_(problem), o_(problem.state()), K_(problem.K()), mAll_(problem.mAll()),
-        m_(problem.m()), options_(options), control_(control) {}
+        m_(problem.m()), options_(options), control_(control), domain_(problem) {}
 
   // Sizes the search state of the worker.
   void Prepare();
@@ -172,11 +173,6 @@ class ExactSearch {
   static constexpr double kInf = std::numeric_limits<double>::infinity();
   using Clock = std::chrono::steady_clock;
 
-  struct TrailEntry {
-    int k;
-    std::uint32_t mask;
-    int fixed;
-  };
   struct Child {
     double bound;
     int a;
@@ -201,14 +197,10 @@ class ExactSearch {
     return haveBest_ && (ties_ == TieRule::kOnly || bound + err < bestNextUp_);
   }
 
-  // exact_search_state.cpp: the trail that undoes a node's changes to the
-  // allowed alternatives, and a node's snapshot.
+  // exact_search_state.cpp: a node's domain and basis from its snapshot,
+  // and a node's snapshot.
   void Restore(const std::shared_ptr<const NodeSnapshot>& parent);
   std::shared_ptr<const NodeSnapshot> Snapshot(int d);
-  void Fix(int d, int k, int a);
-  bool Restrict(int d, int k, std::uint32_t mask, bool* changed);
-  void Remove(int k, int a);
-  void Undo(std::size_t mark);
 
   // lagrangian_bound.cpp
   void StartRelaxation();
@@ -216,7 +208,6 @@ class ExactSearch {
   double Bound(int d, int maxPivots);
 
   // fixing.cpp
-  bool Propagate(int d, bool* changed);
   int RestrictToEarlierTies(int d);
   bool ReducedCostFix(int d, double bound);
 
@@ -245,16 +236,11 @@ class ExactSearch {
   // The least total any selection of the node can have (last evaluation).
   double lowestTotal_ = 0.0;
 
-  // Search state. allowed_[k]: bit a set while alternative a may be taken;
-  // fixed_[k]: the alternative, or -1 while k is free.
-  std::vector<std::uint32_t> allowed_;
-  std::vector<int> fixed_;
-  std::vector<TrailEntry> trail_;
-  int freeCount_ = 0;
-  // Per depth: the use and NPV of the fixed candidates, the multipliers,
-  // and for the stopping bound the best unexplored sibling and the node's
-  // own bound.
-  std::vector<double> fixedUse_, fixedNpv_, lambda_;
+  // The allowed alternatives, their trail and the fixed sums per depth.
+  Domain domain_;
+  // Per depth: the multipliers, and for the stopping bound the best
+  // unexplored sibling and the node's own bound.
+  std::vector<double> lambda_;
   std::vector<double> nextSibling_, nodeBound_;
   // Per depth: how far a binary32 total of the node's selections can lie
   // above the exact one.
@@ -264,11 +250,6 @@ class ExactSearch {
   std::vector<double> rp_, bestRp_, npvLargest_, npvLeast_;
   double lastError_ = 0.0;
   std::vector<int> argmax_;
-  // Per candidate for Propagate: the least use of its allowed alternatives
-  // and the most any of them uses above that, per row, as of the mask
-  // minUseMask_[k] (0: not yet made).
-  std::vector<double> minUse_, spread_;
-  std::vector<std::uint32_t> minUseMask_;
   // The LP relaxation and its basis per depth (a child starts from its
   // parent's).
   std::unique_ptr<MckpLp> lp_;

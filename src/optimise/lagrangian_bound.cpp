@@ -31,9 +31,9 @@ void ExactSearch::StartRelaxation() {
 // can lie above its exact total (as SumErrorBound, on the node's figures:
 // the partial sums of a selection whose total is at most the bound).
 double ExactSearch::Evaluate(int d, const double* lambda) {
-  const double* use = &fixedUse_[static_cast<std::size_t>(d) * m_];
-  double value = fixedNpv_[d];
-  lowestTotal_ = fixedNpv_[d];
+  const double* use = domain_.fixedUse(d);
+  double value = domain_.fixedNpv(d);
+  lowestTotal_ = domain_.fixedNpv(d);
   // The size of the terms, for the rounding of this double arithmetic.
   double size = std::fabs(value);
   int rows[kMaxBudgets], r = 0;
@@ -44,15 +44,15 @@ double ExactSearch::Evaluate(int d, const double* lambda) {
     size += lambda[i] * (std::fabs(problem_.cap()[i]) + std::fabs(use[i]));
   }
   for (int k = 0; k < K_; ++k) {
-    if (fixed_[k] >= 0) {
-      const double v = P(k, fixed_[k]);
+    if (domain_.fixed(k) >= 0) {
+      const double v = P(k, domain_.fixed(k));
       npvLargest_[k] = std::fabs(v);
       npvLeast_[k] = v;
       continue;
     }
     double best = -kInf, lowest = kInf, largest = 0.0, magnitude = 0.0;
     int arg = -1;
-    for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+    for (std::uint32_t bits = domain_.allowed(k); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
       const double* wa = W(k, a);
       double rp = P(k, a), terms = std::fabs(rp);
@@ -89,7 +89,7 @@ double ExactSearch::Evaluate(int d, const double* lambda) {
 // lambda_ at depth d and the scratch evaluated at them.
 double ExactSearch::Bound(int d, int maxPivots) {
   double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
-  lp_->Solve(allowed_.data(), maxPivots, &basis_[d], lambda);
+  lp_->Solve(domain_.allowedMasks(), maxPivots, &basis_[d], lambda);
   return Evaluate(d, lambda);
 }
 

@@ -97,7 +97,7 @@ void ExactSearch::TryLagrangianSelection() {
   scratchChoice_[0] = 0;
   double total = 0.0;
   for (int k = 0; k < K_; ++k) {
-    const int a = fixed_[k] >= 0 ? fixed_[k] : argmax_[k];
+    const int a = domain_.fixed(k) >= 0 ? domain_.fixed(k) : argmax_[k];
     scratchChoice_[k + 1] = a + 1;
     total += P(k, a);
   }
@@ -114,7 +114,7 @@ void ExactSearch::TryLagrangianSelection() {
 // most of the excess per NPV given up, until everything fits, then improve.
 void ExactSearch::RepairLagrangianSelection() {
   std::vector<std::int32_t> choice(K_ + 1, 0);
-  for (int k = 0; k < K_; ++k) choice[k + 1] = (fixed_[k] >= 0 ? fixed_[k] : argmax_[k]) + 1;
+  for (int k = 0; k < K_; ++k) choice[k + 1] = (domain_.fixed(k) >= 0 ? domain_.fixed(k) : argmax_[k]) + 1;
   double use[kMaxBudgets] = {};
   for (int k = 0; k < K_; ++k) {
     const double* wa = W(k, choice[k + 1] - 1);
@@ -136,7 +136,7 @@ void ExactSearch::RepairLagrangianSelection() {
     for (int k = 0; k < K_; ++k) {
       const int cur = choice[k + 1] - 1;
       const double* wc = W(k, cur);
-      for (std::uint32_t bits = allowed_[k] & ~(1u << cur); bits != 0; bits &= bits - 1) {
+      for (std::uint32_t bits = domain_.allowed(k) & ~(1u << cur); bits != 0; bits &= bits - 1) {
         const int a = __builtin_ctz(bits);
         const double* wa = W(k, a);
         double after[kMaxBudgets];

@@ -32,7 +32,7 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   depthBase_ = parent != nullptr ? parent->depth + 1 : 0;
   baseErr_ = parent != nullptr ? parent->err : problem_.errNpv();
   nodeBound_[0] = node.bound;
-  if (node.k >= 0) Fix(0, node.k, node.a);
+  if (node.k >= 0) domain_.Fix(0, node.k, node.a);
   Search(0);
   if (plan.keepBasis) {
     out->basis.key = basis_[0].key;
@@ -65,23 +65,23 @@ void ExactSearch::Search(int d) {
   const int depth = depthBase_ + d;
   // The root is stopped only once it has a bound, which every stop reports.
   if (depth > 0 && CheckStop(d)) return;
-  const std::size_t mark = trail_.size();
+  const std::size_t mark = domain_.mark();
   bool changed = false;
   double bound = nodeBound_[d];
   errAt_[d] = d > 0 ? errAt_[d - 1] : baseErr_;
   if (NoBetter(bound, errAt_[d]) && (ties_ == TieRule::kIgnore || RestrictToEarlierTies(d) < 0))
-    return Undo(mark);
+    return domain_.Undo(mark);
   bool first = true;
   for (;;) {
-    if (!Propagate(d, &changed)) return Undo(mark);
+    if (!domain_.Propagate(d, &changed)) return domain_.Undo(mark);
     bound = Bound(d, depth == 0 ? options_.tuning.rootPivots : options_.tuning.nodePivots);
     errAt_[d] = std::min(errAt_[d], lastError_);
     nodeBound_[d] = std::min(nodeBound_[d], bound);
     if (d == 0) out_->nodeTop = nodeBound_[0] + errAt_[0];
-    if (depth == 0 && first && CheckStop(d)) return Undo(mark);
+    if (depth == 0 && first && CheckStop(d)) return domain_.Undo(mark);
     // A bound below the least total the node's selections can have proves
     // that none of them fits.
-    if (Prunes(bound, errAt_[d]) || !(bound + problem_.errNpv() >= lowestTotal_)) return Undo(mark);
+    if (Prunes(bound, errAt_[d]) || !(bound + problem_.errNpv() >= lowestTotal_)) return domain_.Undo(mark);
     TryLagrangianSelection();
     // The repair costs some hundred evaluations: at the root, and after
     // some nodes' worth of work (SearchTuning::repairNodes).
@@ -90,20 +90,20 @@ void ExactSearch::Search(int d) {
       nextRepair_ = work() + NodeWork(options_.tuning.repairNodes);
     }
     first = false;
-    if (Prunes(bound, errAt_[d])) return Undo(mark);
+    if (Prunes(bound, errAt_[d])) return domain_.Undo(mark);
     bool restricted = false;
     if (NoBetter(bound, errAt_[d])) {
       const int r = RestrictToEarlierTies(d);
-      if (r < 0) return Undo(mark);
+      if (r < 0) return domain_.Undo(mark);
       restricted = r > 0;
     }
     if (!ReducedCostFix(d, bound) && !restricted) break;
   }
-  if (freeCount_ == 0) {
+  if (domain_.freeCount() == 0) {
     scratchChoice_[0] = 0;
-    for (int k = 0; k < K_; ++k) scratchChoice_[k + 1] = fixed_[k] + 1;
+    for (int k = 0; k < K_; ++k) scratchChoice_[k + 1] = domain_.fixed(k) + 1;
     TrySelection(scratchChoice_.data());
-    return Undo(mark);
+    return domain_.Undo(mark);
   }
 
   // Where only ties remain, branch where the incumbent's order is decided
@@ -114,8 +114,8 @@ void ExactSearch::Search(int d) {
   int k = -1;
   if (NoBetter(bound, errAt_[d])) {
     int j = 0;
-    while (j < K_ && 32 - __builtin_clz(allowed_[j]) == bestChoice_[j + 1]) ++j;
-    if (j < K_ && fixed_[j] < 0) k = j;
+    while (j < K_ && 32 - __builtin_clz(domain_.allowed(j)) == bestChoice_[j + 1]) ++j;
+    if (j < K_ && domain_.fixed(j) < 0) k = j;
   }
   // Where the incumbent's order is decided and only ties remain, the
   // children go in the enumeration's order: a tie found in one rules out
@@ -123,14 +123,14 @@ void ExactSearch::Search(int d) {
   const bool byBound = !(k >= 0 && ties_ == TieRule::kOnly);
   if (k < 0) {
     k = lp_->MostFractional(basis_[d]);
-    if (k >= 0 && fixed_[k] >= 0) k = -1;
+    if (k >= 0 && domain_.fixed(k) >= 0) k = -1;
   }
   const bool chosen = k >= 0;
   double nearest = kInf;
   for (int j = 0; j < K_ && !chosen; ++j) {
-    if (fixed_[j] >= 0) continue;
+    if (domain_.fixed(j) >= 0) continue;
     double second = kInf;
-    for (std::uint32_t bits = allowed_[j]; bits != 0; bits &= bits - 1) {
+    for (std::uint32_t bits = domain_.allowed(j); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
       if (a != argmax_[j]) second = std::min(second, bestRp_[j] - rp_[j * kAlt + a]);
     }
@@ -145,7 +145,7 @@ void ExactSearch::Search(int d) {
   if (chosen && depth < strongDepth && ties_ != TieRule::kOnly && !NoBetter(bound, errAt_[d])) {
     n = StrongBranch(d, bound, &k, children);
   } else {
-    for (std::uint32_t bits = allowed_[k]; bits != 0; bits &= bits - 1) {
+    for (std::uint32_t bits = domain_.allowed(k); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
       children[n++] = {bound - (bestRp_[k] - rp_[k * kAlt + a]), a};
     }
@@ -174,17 +174,14 @@ void ExactSearch::Search(int d) {
       nextSibling_[d] = std::max(nextSibling_[d], children[later].bound);
       if (byBound) break;  // the next is the highest
     }
-    std::copy(&fixedUse_[static_cast<std::size_t>(d) * m_],
-              &fixedUse_[static_cast<std::size_t>(d) * m_] + m_,
-              &fixedUse_[static_cast<std::size_t>(d + 1) * m_]);
-    fixedNpv_[d + 1] = fixedNpv_[d];
+    domain_.Descend(d);
     std::copy(lambda, lambda + m_, &lambda_[static_cast<std::size_t>(d + 1) * m_]);
     basis_[d + 1] = basis_[d];
     nodeBound_[d + 1] = children[c].bound;
-    const std::size_t childMark = trail_.size();
-    Fix(d + 1, k, children[c].a);
+    const std::size_t childMark = domain_.mark();
+    domain_.Fix(d + 1, k, children[c].a);
     Search(d + 1);
-    Undo(childMark);
+    domain_.Undo(childMark);
     if (stopped_) {
       if (splitting_) {
         // Past the work cap: this child's subtree has left what it did not
@@ -198,7 +195,7 @@ void ExactSearch::Search(int d) {
     }
   }
   nextSibling_[d] = -kInf;
-  Undo(mark);
+  domain_.Undo(mark);
 }
 
 // Leaves the children that may still hold a better selection open, all
@@ -224,15 +221,14 @@ void ExactSearch::LeaveOpen(int d, int k, const Child* children, int n) {
 // candidate k (-inf when the child holds no selection that can fit).
 double ExactSearch::ChildBound(int d, int k, int a) {
   const std::size_t here = static_cast<std::size_t>(d) * m_, below = here + m_;
-  std::copy(&fixedUse_[here], &fixedUse_[here] + m_, &fixedUse_[below]);
+  domain_.Descend(d);
   std::copy(&lambda_[here], &lambda_[here] + m_, &lambda_[below]);
-  fixedNpv_[d + 1] = fixedNpv_[d];
   basis_[d + 1] = basis_[d];
-  const std::size_t mark = trail_.size();
-  Fix(d + 1, k, a);
+  const std::size_t mark = domain_.mark();
+  domain_.Fix(d + 1, k, a);
   bool changed = false;
-  const double bound = Propagate(d + 1, &changed) ? Bound(d + 1, options_.tuning.nodePivots) : -kInf;
-  Undo(mark);
+  const double bound = domain_.Propagate(d + 1, &changed) ? Bound(d + 1, options_.tuning.nodePivots) : -kInf;
+  domain_.Undo(mark);
   return bound;
 }
 
@@ -247,7 +243,7 @@ int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
   int n = 0;
   for (int j = 0; j < m_; ++j) {
     const int code = basis_[d].slot[j];
-    if (code < 0 || fixed_[code / kAlt] >= 0) continue;
+    if (code < 0 || domain_.fixed(code / kAlt) >= 0) continue;
     if (std::find(split, split + n, code / kAlt) == split + n) split[n++] = code / kAlt;
   }
   // The children's solves overwrite the node's evaluation: its estimates
@@ -257,7 +253,7 @@ int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
   for (int s = 0; s < n; ++s) {
     const int c = split[s];
     childCount[s] = 0;
-    for (std::uint32_t bits = allowed_[c]; bits != 0; bits &= bits - 1) {
+    for (std::uint32_t bits = domain_.allowed(c); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
       candidateChildren[s][childCount[s]++] = {bound - (bestRp_[c] - rp_[c * kAlt + a]), a};
     }
@@ -277,7 +273,7 @@ int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
   Evaluate(d, &lambda_[static_cast<std::size_t>(d) * m_]);
   if (chosen < 0) {
     int count = 0;
-    for (std::uint32_t bits = allowed_[*k]; bits != 0; bits &= bits - 1) {
+    for (std::uint32_t bits = domain_.allowed(*k); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
       children[count++] = {bound - (bestRp_[*k] - rp_[*k * kAlt + a]), a};
     }
