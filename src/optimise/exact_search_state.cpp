@@ -7,22 +7,12 @@ namespace qor {
 
 // Sizes the worker's search state for the problem.
 void ExactSearch::Prepare() {
-  const std::vector<int>& count = problem_.count();
   const std::size_t levels = static_cast<std::size_t>(K_) + 2;
-  lambda_.assign(levels * m_, 0.0);
   nextSibling_.assign(levels, -kInf);
   nodeBound_.assign(levels, -kInf);
   errAt_.assign(levels, 0.0);
-  rp_.assign(static_cast<std::size_t>(K_) * kAlt, 0.0);
-  bestRp_.assign(K_, 0.0);
-  npvLargest_.assign(K_, 0.0);
-  npvLeast_.assign(K_, 0.0);
-  argmax_.assign(K_, 0);
   bestChoice_.assign(K_ + 1, 0);
   scratchChoice_.assign(K_ + 1, 0);
-  lp_ = std::make_unique<MckpLp>(K_, m_, kAlt, count.data(), problem_.p().data(),
-                                 problem_.w().data(), problem_.cap().data());
-  basis_.resize(levels);
   snapAt_.assign(levels, nullptr);
   snapMark_.assign(levels, 0);
   seen_.assign(K_, 0);
@@ -50,7 +40,7 @@ void ExactSearch::Restore(const std::shared_ptr<const NodeSnapshot>& parent) {
   for (auto s = chain.rbegin(); s != chain.rend(); ++s)
     for (std::uint32_t v : (*s)->keys) baseKeys_[v >> 8] = static_cast<int>(v & 0xFFu);
   if (parent == nullptr) return;
-  LpBasis& basis = basis_[0];
+  LpBasis& basis = relaxation_.basis(0);
   basis.key = baseKeys_;
   basis.slot.assign(parent->slots.begin(), parent->slots.end());
   basis.rhs.clear();  // the solve computes it from the keys
@@ -66,7 +56,7 @@ std::shared_ptr<const NodeSnapshot> ExactSearch::Snapshot(int d) {
   while (from >= 0 && snapAt_[from] == nullptr) --from;
   s->base = from >= 0 ? snapAt_[from] : base_;
   const std::size_t mark = from >= 0 ? snapMark_[from] : 0;
-  const std::vector<int>& keysThen = from >= 0 ? basis_[from].key : baseKeys_;
+  const std::vector<int>& keysThen = from >= 0 ? relaxation_.basis(from).key : baseKeys_;
   ++snapshots_;
   for (std::size_t t = mark; t < domain_.mark(); ++t) {
     const int k = domain_.changedAt(t);
@@ -75,7 +65,7 @@ std::shared_ptr<const NodeSnapshot> ExactSearch::Snapshot(int d) {
     s->masks.push_back(static_cast<std::uint32_t>(k) << 17 | domain_.allowed(k) |
                        (domain_.fixed(k) >= 0 ? NodeSnapshot::kFixed : 0u));
   }
-  const LpBasis& basis = basis_[d];
+  const LpBasis& basis = relaxation_.basis(d);
   for (int k = 0; k < K_; ++k)
     if (basis.key[k] != keysThen[k]) s->keys.push_back(static_cast<std::uint32_t>(k) << 8 | basis.key[k]);
   s->masks.shrink_to_fit();

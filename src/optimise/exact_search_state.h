@@ -29,6 +29,7 @@
 #include "optimise/branch_and_bound.h"
 #include "optimise/exact/domain.h"
 #include "optimise/exact/exact_problem.h"
+#include "optimise/exact/relaxation.h"
 #include "optimise/mckp_lp.h"
 #include "optimise/open_nodes.h"
 #include "optimise/optimiser_state.h"
@@ -124,7 +125,8 @@ class ExactSearch {
   // The problem outlives the search; every worker reads the same one.
   ExactSearch(const ExactProblem& problem, const ExactOptions& options, SearchControl* control)
       : problem_(problem), o_(problem.state()), K_(problem.K()), mAll_(problem.mAll()),
-        m_(problem.m()), options_(options), control_(control), domain_(problem) {}
+        m_(problem.m()), options_(options), control_(control), domain_(problem),
+        relaxation_(problem) {}
 
   // Sizes the search state of the worker.
   void Prepare();
@@ -137,7 +139,7 @@ class ExactSearch {
   // The work of the task in hand so far, roughly in multiply-adds, a
   // measure of time that does not depend on the machine: the LP solves'
   // and, per node, the evaluations and propagation.
-  long long work() const { return lp_->work() - lpWorkAtStart_ + NodeWork(nodes_); }
+  long long work() const { return relaxation_.work() - lpWorkAtStart_ + NodeWork(nodes_); }
   long long NodeWork(long long nodes) const { return nodes * 4 * K_ * kAlt * m_; }
   double errNpv() const { return problem_.errNpv(); }
   // The highest total on the grid every binary32 total lies on that is at
@@ -202,11 +204,6 @@ class ExactSearch {
   void Restore(const std::shared_ptr<const NodeSnapshot>& parent);
   std::shared_ptr<const NodeSnapshot> Snapshot(int d);
 
-  // lagrangian_bound.cpp
-  void StartRelaxation();
-  double Evaluate(int d, const double* lambda);
-  double Bound(int d, int maxPivots);
-
   // fixing.cpp
   int RestrictToEarlierTies(int d);
   bool ReducedCostFix(int d, double bound);
@@ -233,27 +230,17 @@ class ExactSearch {
   const int K_, mAll_, m_;
   const ExactOptions& options_;
   SearchControl* const control_;
-  // The least total any selection of the node can have (last evaluation).
-  double lowestTotal_ = 0.0;
-
   // The allowed alternatives, their trail and the fixed sums per depth.
   Domain domain_;
-  // Per depth: the multipliers, and for the stopping bound the best
-  // unexplored sibling and the node's own bound.
-  std::vector<double> lambda_;
+  // The LP relaxation, its basis and multipliers per depth, and the
+  // Lagrangian bound's scratch.
+  Relaxation relaxation_;
+  // Per depth, for the stopping bound: the best unexplored sibling and the
+  // node's own bound.
   std::vector<double> nextSibling_, nodeBound_;
   // Per depth: how far a binary32 total of the node's selections can lie
   // above the exact one.
   std::vector<double> errAt_;
-  // Scratch of the last evaluation: reduced profits, the best allowed
-  // alternative and its reduced profit per candidate.
-  std::vector<double> rp_, bestRp_, npvLargest_, npvLeast_;
-  double lastError_ = 0.0;
-  std::vector<int> argmax_;
-  // The LP relaxation and its basis per depth (a child starts from its
-  // parent's).
-  std::unique_ptr<MckpLp> lp_;
-  std::vector<LpBasis> basis_;
 
   bool haveBest_ = false;
   float best_ = 0.0f;

@@ -45,7 +45,7 @@ bool ExactSearch::ReducedCostFix(int d, double bound) {
     if (domain_.fixed(k) >= 0) continue;
     for (std::uint32_t bits = domain_.allowed(k); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
-      if (Prunes(bound - (bestRp_[k] - rp_[k * kAlt + a]), errAt_[d])) {
+      if (Prunes(bound - relaxation_.Loss(k, a), errAt_[d])) {
         domain_.Remove(k, a);
         changed = true;
       }

@@ -97,7 +97,7 @@ void ExactSearch::TryLagrangianSelection() {
   scratchChoice_[0] = 0;
   double total = 0.0;
   for (int k = 0; k < K_; ++k) {
-    const int a = domain_.fixed(k) >= 0 ? domain_.fixed(k) : argmax_[k];
+    const int a = domain_.fixed(k) >= 0 ? domain_.fixed(k) : relaxation_.argmax(k);
     scratchChoice_[k + 1] = a + 1;
     total += P(k, a);
   }
@@ -114,7 +114,7 @@ void ExactSearch::TryLagrangianSelection() {
 // most of the excess per NPV given up, until everything fits, then improve.
 void ExactSearch::RepairLagrangianSelection() {
   std::vector<std::int32_t> choice(K_ + 1, 0);
-  for (int k = 0; k < K_; ++k) choice[k + 1] = (domain_.fixed(k) >= 0 ? domain_.fixed(k) : argmax_[k]) + 1;
+  for (int k = 0; k < K_; ++k) choice[k + 1] = (domain_.fixed(k) >= 0 ? domain_.fixed(k) : relaxation_.argmax(k)) + 1;
   double use[kMaxBudgets] = {};
   for (int k = 0; k < K_; ++k) {
     const double* wa = W(k, choice[k + 1] - 1);

@@ -19,7 +19,7 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   threshold_ = plan.pass ? plan.threshold : -kInf;
   deferred_ = deferredTop_ = -kInf;
   nodes_ = 0;
-  lpWorkAtStart_ = lp_->work();
+  lpWorkAtStart_ = relaxation_.work();
   workEnd_ = plan.workCap > 0 ? plan.workCap : 0;
   nodeEnd_ = plan.nodeCap > 0 ? plan.nodeCap : 0;
   splitting_ = splitAtEntry_ = false;
@@ -28,15 +28,15 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   stopBound_ = -kInf;
   const NodeSnapshot* parent = node.parent.get();
   Restore(node.parent);
-  if (parent == nullptr) StartRelaxation();  // from the round's incumbent
+  if (parent == nullptr) relaxation_.Start(haveBest_ ? bestChoice_.data() : nullptr);  // from the round's incumbent
   depthBase_ = parent != nullptr ? parent->depth + 1 : 0;
   baseErr_ = parent != nullptr ? parent->err : problem_.errNpv();
   nodeBound_[0] = node.bound;
   if (node.k >= 0) domain_.Fix(0, node.k, node.a);
   Search(0);
   if (plan.keepBasis) {
-    out->basis.key = basis_[0].key;
-    out->basis.slot = basis_[0].slot;
+    out->basis.key = relaxation_.basis(0).key;
+    out->basis.slot = relaxation_.basis(0).slot;
   }
   // Nothing of the task may keep a snapshot alive: the memory the driver
   // counts between rounds must not depend on which worker ran what.
@@ -74,14 +74,14 @@ void ExactSearch::Search(int d) {
   bool first = true;
   for (;;) {
     if (!domain_.Propagate(d, &changed)) return domain_.Undo(mark);
-    bound = Bound(d, depth == 0 ? options_.tuning.rootPivots : options_.tuning.nodePivots);
-    errAt_[d] = std::min(errAt_[d], lastError_);
+    bound = relaxation_.Bound(domain_, d, depth == 0 ? options_.tuning.rootPivots : options_.tuning.nodePivots);
+    errAt_[d] = std::min(errAt_[d], relaxation_.lastError());
     nodeBound_[d] = std::min(nodeBound_[d], bound);
     if (d == 0) out_->nodeTop = nodeBound_[0] + errAt_[0];
     if (depth == 0 && first && CheckStop(d)) return domain_.Undo(mark);
     // A bound below the least total the node's selections can have proves
     // that none of them fits.
-    if (Prunes(bound, errAt_[d]) || !(bound + problem_.errNpv() >= lowestTotal_)) return domain_.Undo(mark);
+    if (Prunes(bound, errAt_[d]) || !(bound + problem_.errNpv() >= relaxation_.lowestTotal())) return domain_.Undo(mark);
     TryLagrangianSelection();
     // The repair costs some hundred evaluations: at the root, and after
     // some nodes' worth of work (SearchTuning::repairNodes).
@@ -122,7 +122,7 @@ void ExactSearch::Search(int d) {
   // every later sibling. Elsewhere the highest bound goes first.
   const bool byBound = !(k >= 0 && ties_ == TieRule::kOnly);
   if (k < 0) {
-    k = lp_->MostFractional(basis_[d]);
+    k = relaxation_.MostFractional(d);
     if (k >= 0 && domain_.fixed(k) >= 0) k = -1;
   }
   const bool chosen = k >= 0;
@@ -132,7 +132,7 @@ void ExactSearch::Search(int d) {
     double second = kInf;
     for (std::uint32_t bits = domain_.allowed(j); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
-      if (a != argmax_[j]) second = std::min(second, bestRp_[j] - rp_[j * kAlt + a]);
+      if (a != relaxation_.argmax(j)) second = std::min(second, relaxation_.Loss(j, a));
     }
     if (second < nearest) nearest = second, k = j;
   }
@@ -147,7 +147,7 @@ void ExactSearch::Search(int d) {
   } else {
     for (std::uint32_t bits = domain_.allowed(k); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
-      children[n++] = {bound - (bestRp_[k] - rp_[k * kAlt + a]), a};
+      children[n++] = {bound - relaxation_.Loss(k, a), a};
     }
   }
   if (!byBound) {
@@ -162,7 +162,6 @@ void ExactSearch::Search(int d) {
     LeaveOpen(d, k, children + followed, n - followed);
     n = followed;
   }
-  const double* lambda = &lambda_[static_cast<std::size_t>(d) * m_];
   for (int c = 0; c < n; ++c) {
     if (Prunes(children[c].bound, errAt_[d])) {
       if (byBound) break;  // the rest are lower still
@@ -175,8 +174,7 @@ void ExactSearch::Search(int d) {
       if (byBound) break;  // the next is the highest
     }
     domain_.Descend(d);
-    std::copy(lambda, lambda + m_, &lambda_[static_cast<std::size_t>(d + 1) * m_]);
-    basis_[d + 1] = basis_[d];
+    relaxation_.Descend(d);
     nodeBound_[d + 1] = children[c].bound;
     const std::size_t childMark = domain_.mark();
     domain_.Fix(d + 1, k, children[c].a);
@@ -220,14 +218,12 @@ void ExactSearch::LeaveOpen(int d, int k, const Child* children, int n) {
 // The LP bound of the child of depth d's node that takes alternative a for
 // candidate k (-inf when the child holds no selection that can fit).
 double ExactSearch::ChildBound(int d, int k, int a) {
-  const std::size_t here = static_cast<std::size_t>(d) * m_, below = here + m_;
   domain_.Descend(d);
-  std::copy(&lambda_[here], &lambda_[here] + m_, &lambda_[below]);
-  basis_[d + 1] = basis_[d];
+  relaxation_.Descend(d);
   const std::size_t mark = domain_.mark();
   domain_.Fix(d + 1, k, a);
   bool changed = false;
-  const double bound = domain_.Propagate(d + 1, &changed) ? Bound(d + 1, options_.tuning.nodePivots) : -kInf;
+  const double bound = domain_.Propagate(d + 1, &changed) ? relaxation_.Bound(domain_, d + 1, options_.tuning.nodePivots) : -kInf;
   domain_.Undo(mark);
   return bound;
 }
@@ -242,7 +238,7 @@ int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
   int split[kMaxBudgets];
   int n = 0;
   for (int j = 0; j < m_; ++j) {
-    const int code = basis_[d].slot[j];
+    const int code = relaxation_.basis(d).slot[j];
     if (code < 0 || domain_.fixed(code / kAlt) >= 0) continue;
     if (std::find(split, split + n, code / kAlt) == split + n) split[n++] = code / kAlt;
   }
@@ -255,7 +251,7 @@ int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
     childCount[s] = 0;
     for (std::uint32_t bits = domain_.allowed(c); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
-      candidateChildren[s][childCount[s]++] = {bound - (bestRp_[c] - rp_[c * kAlt + a]), a};
+      candidateChildren[s][childCount[s]++] = {bound - relaxation_.Loss(c, a), a};
     }
   }
   double bestRoom = kInf;
@@ -270,12 +266,12 @@ int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
     }
     if (room < bestRoom) bestRoom = room, chosen = s;
   }
-  Evaluate(d, &lambda_[static_cast<std::size_t>(d) * m_]);
+  relaxation_.Evaluate(domain_, d, relaxation_.lambda(d));
   if (chosen < 0) {
     int count = 0;
     for (std::uint32_t bits = domain_.allowed(*k); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
-      children[count++] = {bound - (bestRp_[*k] - rp_[*k * kAlt + a]), a};
+      children[count++] = {bound - relaxation_.Loss(*k, a), a};
     }
     return count;
   }
