@@ -11,7 +11,6 @@ void ExactSearch::Prepare() {
   nextSibling_.assign(levels, -kInf);
   nodeBound_.assign(levels, -kInf);
   errAt_.assign(levels, 0.0);
-  bestChoice_.assign(K_ + 1, 0);
   scratchChoice_.assign(K_ + 1, 0);
   snapAt_.assign(levels, nullptr);
   snapMark_.assign(levels, 0);
@@ -67,7 +66,8 @@ std::shared_ptr<const NodeSnapshot> ExactSearch::Snapshot(int d) {
   }
   const LpBasis& basis = relaxation_.basis(d);
   for (int k = 0; k < K_; ++k)
-    if (basis.key[k] != keysThen[k]) s->keys.push_back(static_cast<std::uint32_t>(k) << 8 | basis.key[k]);
+    if (basis.key[k] != keysThen[k])
+      s->keys.push_back(static_cast<std::uint32_t>(k) << 8 | basis.key[k]);
   s->masks.shrink_to_fit();
   s->keys.shrink_to_fit();
   s->slots.assign(basis.slot.begin(), basis.slot.end());

@@ -29,24 +29,13 @@
 #include "optimise/branch_and_bound.h"
 #include "optimise/exact/domain.h"
 #include "optimise/exact/exact_problem.h"
+#include "optimise/exact/primal_heuristics.h"
 #include "optimise/exact/relaxation.h"
 #include "optimise/mckp_lp.h"
 #include "optimise/open_nodes.h"
 #include "optimise/optimiser_state.h"
 
 namespace qor {
-
-// The best selection found: the highest binary32 total, and among equal
-// totals the one the enumeration visits first.
-struct Incumbent {
-  bool have = false;
-  float best = 0.0f;
-  std::vector<std::int32_t> choice;  // 1-based alternatives at 1..K
-
-  // Takes (total, choice) when it comes before the incumbent in that order;
-  // true when it did. REQUIRES: choice fits every budget in binary32.
-  bool Take(float total, const std::int32_t* choice, int K);
-};
 
 // What the workers share while a round runs.
 struct SearchControl {
@@ -126,14 +115,14 @@ class ExactSearch {
   ExactSearch(const ExactProblem& problem, const ExactOptions& options, SearchControl* control)
       : problem_(problem), o_(problem.state()), K_(problem.K()), mAll_(problem.mAll()),
         m_(problem.m()), options_(options), control_(control), domain_(problem),
-        relaxation_(problem) {}
+        relaxation_(problem), primal_(problem) {}
 
   // Sizes the search state of the worker.
   void Prepare();
   // The first incumbent: the heuristic's selection, improved.
-  void SeedIncumbent();
-  Incumbent incumbent() const;
-  void SetIncumbent(const Incumbent& incumbent);
+  void SeedIncumbent() { primal_.Seed(); }
+  Incumbent incumbent() const { return primal_.incumbent(); }
+  void SetIncumbent(const Incumbent& incumbent) { primal_.Set(incumbent); }
   // Searches the subtree of node as plan says; what it leaves goes to out.
   void RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput* out);
   // The work of the task in hand so far, roughly in multiply-adds, a
@@ -160,8 +149,7 @@ class ExactSearch {
   }
   // The least total above `total` that a selection can have.
   double NextTotalAbove(float total) const {
-    const float up = std::nextafter(total, std::numeric_limits<float>::infinity());
-    return std::max(static_cast<double>(up), static_cast<double>(total) + problem_.npvStep());
+    return problem_.NextTotalAbove(total);
   }
   // The total a node must be able to reach to matter under the rule ties.
   double Level(TieRule ties, const Incumbent& incumbent) const {
@@ -186,7 +174,9 @@ class ExactSearch {
   // (as much, among ties only), or, in a pass, the bound is below the
   // pass's threshold (the node is left for a later pass).
   bool Prunes(double bound, double err) {
-    if (haveBest_ && bound + err < (ties_ == TieRule::kIgnore ? bestNextUp_ : best_)) return true;
+    if (primal_.have() &&
+        bound + err < (ties_ == TieRule::kIgnore ? primal_.nextUp() : primal_.best()))
+      return true;
     if (!(bound < threshold_)) return false;
     deferred_ = std::max(deferred_, bound);
     deferredTop_ = std::max(deferredTop_, bound + err);
@@ -196,7 +186,7 @@ class ExactSearch {
   // total that the enumeration visits before the incumbent could still
   // replace it.
   bool NoBetter(double bound, double err) const {
-    return haveBest_ && (ties_ == TieRule::kOnly || bound + err < bestNextUp_);
+    return primal_.have() && (ties_ == TieRule::kOnly || bound + err < primal_.nextUp());
   }
 
   // exact_search_state.cpp: a node's domain and basis from its snapshot,
@@ -207,12 +197,6 @@ class ExactSearch {
   // fixing.cpp
   int RestrictToEarlierTies(int d);
   bool ReducedCostFix(int d, double bound);
-
-  // primal_heuristics.cpp
-  void TrySelection(const std::int32_t* choice);
-  void TryLagrangianSelection();
-  void ImproveBySwitches();
-  void RepairLagrangianSelection();
 
   // tree_search.cpp
   void Search(int d);
@@ -242,10 +226,9 @@ class ExactSearch {
   // above the exact one.
   std::vector<double> errAt_;
 
-  bool haveBest_ = false;
-  float best_ = 0.0f;
-  double bestNextUp_ = 0.0;  // the least total above best_ a selection can have
-  std::vector<std::int32_t> bestChoice_, scratchChoice_;
+  // The incumbent and the heuristics that find it.
+  PrimalHeuristics primal_;
+  std::vector<std::int32_t> scratchChoice_;
 
   // The task in hand: its nodes so far, where its node lies in the tree
   // and the allowance it inherits, whether it dives, what it does with

@@ -18,16 +18,16 @@ namespace qor {
 // Returns 1 when that restricted the node, 0 when not.
 int ExactSearch::RestrictToEarlierTies(int d) {
   int j = 0;
-  while (j < K_ && 32 - __builtin_clz(domain_.allowed(j)) == bestChoice_[j + 1]) ++j;
-  if (j == K_ || 32 - __builtin_clz(domain_.allowed(j)) < bestChoice_[j + 1]) return -1;
+  while (j < K_ && 32 - __builtin_clz(domain_.allowed(j)) == primal_.choice()[j + 1]) ++j;
+  if (j == K_ || 32 - __builtin_clz(domain_.allowed(j)) < primal_.choice()[j + 1]) return -1;
   int changed = 0;
   for (int k = 0; k < j; ++k) {
     if (domain_.fixed(k) < 0) {
-      domain_.Fix(d, k, bestChoice_[k + 1] - 1);
+      domain_.Fix(d, k, primal_.choice()[k + 1] - 1);
       changed = 1;
     }
   }
-  const std::uint32_t below = (1u << (bestChoice_[j + 1] - 1)) - 1u;
+  const std::uint32_t below = (1u << (primal_.choice()[j + 1] - 1)) - 1u;
   if (domain_.fixed(j) < 0 && (domain_.allowed(j) & below) != 0) {
     bool narrowed = false;
     domain_.Restrict(d, j, ~below, &narrowed);
@@ -39,7 +39,7 @@ int ExactSearch::RestrictToEarlierTies(int d) {
 // Removes the alternatives whose reduced cost alone puts them below the
 // incumbent; true when any was removed.
 bool ExactSearch::ReducedCostFix(int d, double bound) {
-  if (!haveBest_) return false;
+  if (!primal_.have()) return false;
   bool changed = false;
   for (int k = 0; k < K_; ++k) {
     if (domain_.fixed(k) >= 0) continue;
@@ -50,7 +50,8 @@ bool ExactSearch::ReducedCostFix(int d, double bound) {
         changed = true;
       }
     }
-    if ((domain_.allowed(k) & (domain_.allowed(k) - 1)) == 0) domain_.Fix(d, k, __builtin_ctz(domain_.allowed(k)));
+    const std::uint32_t left = domain_.allowed(k);
+    if ((left & (left - 1)) == 0) domain_.Fix(d, k, __builtin_ctz(left));
   }
   return changed;
 }

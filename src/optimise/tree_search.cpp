@@ -28,7 +28,8 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   stopBound_ = -kInf;
   const NodeSnapshot* parent = node.parent.get();
   Restore(node.parent);
-  if (parent == nullptr) relaxation_.Start(haveBest_ ? bestChoice_.data() : nullptr);  // from the round's incumbent
+  // The root's LP starts from the round's incumbent.
+  if (parent == nullptr) relaxation_.Start(primal_.have() ? primal_.choice().data() : nullptr);
   depthBase_ = parent != nullptr ? parent->depth + 1 : 0;
   baseErr_ = parent != nullptr ? parent->err : problem_.errNpv();
   nodeBound_[0] = node.bound;
@@ -74,19 +75,21 @@ void ExactSearch::Search(int d) {
   bool first = true;
   for (;;) {
     if (!domain_.Propagate(d, &changed)) return domain_.Undo(mark);
-    bound = relaxation_.Bound(domain_, d, depth == 0 ? options_.tuning.rootPivots : options_.tuning.nodePivots);
+    bound = relaxation_.Bound(
+        domain_, d, depth == 0 ? options_.tuning.rootPivots : options_.tuning.nodePivots);
     errAt_[d] = std::min(errAt_[d], relaxation_.lastError());
     nodeBound_[d] = std::min(nodeBound_[d], bound);
     if (d == 0) out_->nodeTop = nodeBound_[0] + errAt_[0];
     if (depth == 0 && first && CheckStop(d)) return domain_.Undo(mark);
     // A bound below the least total the node's selections can have proves
     // that none of them fits.
-    if (Prunes(bound, errAt_[d]) || !(bound + problem_.errNpv() >= relaxation_.lowestTotal())) return domain_.Undo(mark);
-    TryLagrangianSelection();
+    if (Prunes(bound, errAt_[d]) || !(bound + problem_.errNpv() >= relaxation_.lowestTotal()))
+      return domain_.Undo(mark);
+    primal_.TryRelaxed(domain_, relaxation_);
     // The repair costs some hundred evaluations: at the root, and after
     // some nodes' worth of work (SearchTuning::repairNodes).
     if (first && (depth == 0 || work() >= nextRepair_)) {
-      RepairLagrangianSelection();
+      primal_.Repair(domain_, relaxation_);
       nextRepair_ = work() + NodeWork(options_.tuning.repairNodes);
     }
     first = false;
@@ -102,7 +105,7 @@ void ExactSearch::Search(int d) {
   if (domain_.freeCount() == 0) {
     scratchChoice_[0] = 0;
     for (int k = 0; k < K_; ++k) scratchChoice_[k + 1] = domain_.fixed(k) + 1;
-    TrySelection(scratchChoice_.data());
+    primal_.Try(scratchChoice_.data());
     return domain_.Undo(mark);
   }
 
@@ -114,7 +117,7 @@ void ExactSearch::Search(int d) {
   int k = -1;
   if (NoBetter(bound, errAt_[d])) {
     int j = 0;
-    while (j < K_ && 32 - __builtin_clz(domain_.allowed(j)) == bestChoice_[j + 1]) ++j;
+    while (j < K_ && 32 - __builtin_clz(domain_.allowed(j)) == primal_.choice()[j + 1]) ++j;
     if (j < K_ && domain_.fixed(j) < 0) k = j;
   }
   // Where the incumbent's order is decided and only ties remain, the
@@ -223,7 +226,9 @@ double ExactSearch::ChildBound(int d, int k, int a) {
   const std::size_t mark = domain_.mark();
   domain_.Fix(d + 1, k, a);
   bool changed = false;
-  const double bound = domain_.Propagate(d + 1, &changed) ? relaxation_.Bound(domain_, d + 1, options_.tuning.nodePivots) : -kInf;
+  const double bound = domain_.Propagate(d + 1, &changed)
+                           ? relaxation_.Bound(domain_, d + 1, options_.tuning.nodePivots)
+                           : -kInf;
   domain_.Undo(mark);
   return bound;
 }
@@ -234,7 +239,8 @@ double ExactSearch::ChildBound(int d, int k, int a) {
 // level that prunes; children get those bounds. Falls back to k when the
 // LP splits none. Returns the number of children.
 int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
-  const double level = std::max(haveBest_ ? best_ - errAt_[d] : -kInf, threshold_);
+  const double level =
+      std::max(primal_.have() ? primal_.best() - errAt_[d] : -kInf, threshold_);
   int split[kMaxBudgets];
   int n = 0;
   for (int j = 0; j < m_; ++j) {

@@ -103,7 +103,8 @@ void ExactProblem::LinkIdenticalCandidates() {
 }
 
 std::size_t ExactProblem::Bytes() const {
-  return sizeof(*this) + (rows_.capacity() + count_.capacity() + nextSame_.capacity()) * sizeof(int) +
+  return sizeof(*this) +
+         (rows_.capacity() + count_.capacity() + nextSame_.capacity()) * sizeof(int) +
          (p_.capacity() + w_.capacity() + cap_.capacity() + safe_.capacity()) * sizeof(double);
 }
 

@@ -5,8 +5,11 @@
 // identical candidates. Nothing in it changes once Build has returned.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "optimise/optimiser_state.h"
@@ -55,6 +58,11 @@ class ExactProblem {
   // is 1, and a node can beat an incumbent only by a whole unit.
   // Infinity when every figure is zero.
   double npvStep() const { return npvStep_; }
+  // The least total above `total` that a selection can have.
+  double NextTotalAbove(float total) const {
+    const float up = std::nextafter(total, std::numeric_limits<float>::infinity());
+    return std::max(static_cast<double>(up), static_cast<double>(total) + npvStep_);
+  }
   // When every binary32 sum is exact, candidates with identical figures
   // can trade their alternatives without changing any total, and the
   // enumeration's first optimum gives the earlier of them alternatives at

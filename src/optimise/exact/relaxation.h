@@ -57,7 +57,9 @@ class Relaxation {
   const LpBasis& basis(int d) const { return basis_[d]; }
   // Of the last evaluation: how much less alternative a of k gives than
   // k's best allowed alternative in reduced profit, and which that is.
-  double Loss(int k, int a) const { return bestRp_[k] - rp_[static_cast<std::size_t>(k) * kAlt + a]; }
+  double Loss(int k, int a) const {
+    return bestRp_[k] - rp_[static_cast<std::size_t>(k) * kAlt + a];
+  }
   int argmax(int k) const { return argmax_[k]; }
   double lastError() const { return lastError_; }
   double lowestTotal() const { return lowestTotal_; }
