@@ -201,6 +201,9 @@ class ExactSearch {
   // tree_search.cpp
   void Search(int d);
   void LeaveOpen(int d, int k, const Child* children, int n);
+
+  // exact/branching_rule.cpp
+  int Branch(int d, double bound, int* k, Child* children, bool* byBound);
   double ChildBound(int d, int k, int a);
   int StrongBranch(int d, double bound, int* k, Child* children);
 
