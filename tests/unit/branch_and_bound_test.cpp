@@ -11,9 +11,9 @@
 #include "../../bench/problem_generator.h"
 #include "optimise/branch_and_bound.h"
 #include "optimise/enumeration_core.h"
-#include "optimise/exact_search_state.h"
+#include "optimise/exact/exact_search.h"
 #include "optimise/heuristic.h"
-#include "optimise/threshold_passes.h"
+#include "optimise/exact/threshold_passes.h"
 #include "optimiser_fixture.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "optimise/exact_search_state.h"
+#include "optimise/exact/exact_search.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "optimise/open_nodes.h"
+#include "optimise/exact/open_nodes.h"
 
 namespace qor {
 namespace {

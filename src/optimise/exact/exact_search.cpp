@@ -1,4 +1,4 @@
-#include "optimise/exact_search_state.h"
+#include "optimise/exact/exact_search.h"
 
 #include <algorithm>
 #include <cmath>

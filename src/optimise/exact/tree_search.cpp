@@ -2,10 +2,11 @@
 // children searched depth first or, when diving, the best of them followed
 // and the others left open.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
-#include "optimise/exact_search_state.h"
+#include "optimise/exact/exact_search.h"
 
 namespace qor {
 
@@ -169,6 +170,33 @@ void ExactSearch::LeaveOpen(int d, int k, const Child* children, int n) {
     node.a = children[c].a;
     out_->children.push_back(std::move(node));
   }
+}
+
+
+// The highest total a selection not yet searched in this task can have in
+// binary32, as the search enters depth d: the node's own bound from its
+// parent and every unexplored sibling on the way down, each with its
+// node's allowance.
+double ExactSearch::OpenBound(int d) const {
+  double bound = nodeBound_[d] + (d > 0 ? errAt_[d - 1] : baseErr_);
+  for (int j = 0; j < d; ++j) bound = std::max(bound, nextSibling_[j] + errAt_[j]);
+  return bound;
+}
+
+bool ExactSearch::CheckStop(int d) {
+  if (stopped_) return true;
+  control_->nodes.fetch_add(1, std::memory_order_relaxed);
+  bool stop = control_->halt.load(std::memory_order_relaxed) ||
+              (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed) != 0);
+  if (!stop && options_.timeLimitSeconds > 0.0) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - control_->start).count();
+    stop = seconds >= options_.timeLimitSeconds;
+  }
+  if (!stop) return false;
+  stopped_ = true;
+  control_->halt.store(true, std::memory_order_relaxed);
+  stopBound_ = OpenBound(d);
+  return true;
 }
 
 }  // namespace qor

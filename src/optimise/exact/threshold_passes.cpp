@@ -1,4 +1,4 @@
-#include "optimise/threshold_passes.h"
+#include "optimise/exact/threshold_passes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "optimise/exact/search_tuning.h"
-#include "optimise/exact_search_state.h"
-#include "optimise/open_nodes.h"
+#include "optimise/exact/exact_search.h"
+#include "optimise/exact/open_nodes.h"
 
 namespace qor {
 

@@ -1,8 +1,7 @@
-// The exact search's shared state: the candidate tables in double with
-// the capacities widened for binary32 rounding, the allowed alternatives
-// and their undo trail, the per-depth sums, multipliers and LP bases, and
-// the incumbent. Internal to the exact method (branch_and_bound.h is its
-// interface).
+// One worker of the exact search: the search of a subtree, node by node,
+// on the parts it owns (its domain, relaxation and primal heuristics, see
+// doc/architecture.md) over the problem every worker shares read-only.
+// Internal to the exact method (branch_and_bound.h is its interface).
 //
 // One ExactSearch is one worker: search_rounds.cpp gives each worker the
 // tasks of a round one at a time (RunTask), with the incumbent as the
@@ -11,9 +10,9 @@
 // incumbent, so the search does the same work on any number of threads.
 //
 // The member functions are defined by job, each in its own file, named
-// beside their declarations below: the problem and the trail, the
-// Lagrangian bound, propagation and fixing, the primal heuristics, the
-// tree search, and the limits in branch_and_bound.cpp.
+// beside their declarations below: the snapshots, the fixing by reduced
+// cost and by ties, the tree search with its limits and stop, and the
+// branching rule.
 #pragma once
 
 #include <algorithm>
@@ -32,7 +31,7 @@
 #include "optimise/exact/primal_heuristics.h"
 #include "optimise/exact/relaxation.h"
 #include "optimise/mckp_lp.h"
-#include "optimise/open_nodes.h"
+#include "optimise/exact/open_nodes.h"
 #include "optimise/optimiser_state.h"
 
 namespace qor {
@@ -189,7 +188,7 @@ class ExactSearch {
     return primal_.have() && (ties_ == TieRule::kOnly || bound + err < primal_.nextUp());
   }
 
-  // exact_search_state.cpp: a node's domain and basis from its snapshot,
+  // exact_search.cpp: a node's domain and basis from its snapshot,
   // and a node's snapshot.
   void Restore(const std::shared_ptr<const NodeSnapshot>& parent);
   std::shared_ptr<const NodeSnapshot> Snapshot(int d);
@@ -202,12 +201,12 @@ class ExactSearch {
   void Search(int d);
   void LeaveOpen(int d, int k, const Child* children, int n);
 
-  // exact/branching_rule.cpp
+  // branching_rule.cpp
   int Branch(int d, double bound, int* k, Child* children, bool* byBound);
   double ChildBound(int d, int k, int a);
   int StrongBranch(int d, double bound, int* k, Child* children);
 
-  // branch_and_bound.cpp: the limits and the stop.
+  // tree_search.cpp: the limits and the stop.
   bool CheckStop(int d);
   double OpenBound(int d) const;
 

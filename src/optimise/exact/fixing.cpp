@@ -4,7 +4,7 @@
 // tie with the incumbent remains.
 #include <cstddef>
 
-#include "optimise/exact_search_state.h"
+#include "optimise/exact/exact_search.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "optimise/search_rounds.h"
+#include "optimise/exact/search_rounds.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,10 +10,10 @@
 #include <new>
 #include <vector>
 
-#include "optimise/exact_search_state.h"
-#include "optimise/incumbent_neighbourhood.h"
-#include "optimise/open_nodes.h"
-#include "optimise/threshold_passes.h"
+#include "optimise/exact/exact_search.h"
+#include "optimise/exact/incumbent_neighbourhood.h"
+#include "optimise/exact/open_nodes.h"
+#include "optimise/exact/threshold_passes.h"
 #include "optimise/worker_threads.h"
 
 namespace qor {
