@@ -182,6 +182,9 @@ class Env {
     return std::string();
   }
   virtual bool IsExecutableFile(const std::string& /*path*/) { return false; }
+  // The cores this process may run on, at least 1 (the optimiser's
+  // threads are at most as many).
+  virtual int UsableCores() { return 1; }
 
   SignalState& signals() { return signals_; }
 

@@ -78,6 +78,10 @@ class MemoryEnv : public Env {
   void WriteOutput(std::string_view bytes) override;
   void FlushOutput() override { ++flushes_; }
   void WriteError(std::string_view bytes) override { errorOutput_.append(bytes); }
+  // A fixed number of cores, the same on every machine (8 unless set), so
+  // that the threads a test runs on do not depend on where it runs.
+  int UsableCores() override { return cores_; }
+  void SetUsableCores(int cores) { cores_ = cores; }
 
  private:
   class MemoryFile;
@@ -93,6 +97,7 @@ class MemoryEnv : public Env {
   std::string errorOutput_;
   std::size_t outputBytes_ = 0;
   int flushes_ = 0;
+  int cores_ = 8;
 };
 
 }  // namespace qor

@@ -127,7 +127,7 @@ void ExactSelection(Session& s, double timeLimitSeconds) {
   ExactOptions options;
   options.timeLimitSeconds = timeLimitSeconds;
   options.stop = &env.signals().stop();
-  options.threads = OptimiserThreads(s.optimiser.threadLimit);
+  options.threads = OptimiserThreads(s.channels.env(), s.optimiser.threadLimit);
   if (env.ErrorIsTerminal()) {
     options.progress = &ShowProgress;
     options.context = &line;
