@@ -112,9 +112,8 @@ class ExactSearch {
  public:
   // The problem outlives the search; every worker reads the same one.
   ExactSearch(const ExactProblem& problem, const ExactOptions& options, SearchControl* control)
-      : problem_(problem), o_(problem.state()), K_(problem.K()), mAll_(problem.mAll()),
-        m_(problem.m()), options_(options), control_(control), domain_(problem),
-        relaxation_(problem), primal_(problem) {}
+      : problem_(problem), K_(problem.K()), m_(problem.m()), options_(options), control_(control),
+        domain_(problem), relaxation_(problem), primal_(problem) {}
 
   // Sizes the search state of the worker.
   void Prepare();
@@ -167,8 +166,6 @@ class ExactSearch {
     int a;
   };
 
-  const double* W(int k, int a) const { return problem_.W(k, a); }
-  double P(int k, int a) const { return problem_.P(k, a); }
   // No selection of a node with this bound totals more than the incumbent
   // (as much, among ties only), or, in a pass, the bound is below the
   // pass's threshold (the node is left for a later pass).
@@ -211,9 +208,8 @@ class ExactSearch {
   double OpenBound(int d) const;
 
   const ExactProblem& problem_;
-  const OptimiserState& o_;
-  // The candidates, the budgets, and the rows of them the bounds work on.
-  const int K_, mAll_, m_;
+  // The candidates, and the rows the bounds work on.
+  const int K_, m_;
   const ExactOptions& options_;
   SearchControl* const control_;
   // The allowed alternatives, their trail and the fixed sums per depth.
