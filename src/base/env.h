@@ -167,6 +167,9 @@ class Env {
   virtual bool InputIsTerminal() { return false; }
   virtual bool ErrorIsTerminal() { return false; }
   virtual bool OutputIsUtf8Terminal() { return false; }
+  // The cores this process may run on, at least 1 (the optimiser's
+  // threads are at most as many).
+  virtual int UsableCores() { return 1; }
 
   // Environment variables; empty when unset.
   virtual std::string Variable(const std::string& /*name*/) { return std::string(); }
@@ -182,9 +185,6 @@ class Env {
     return std::string();
   }
   virtual bool IsExecutableFile(const std::string& /*path*/) { return false; }
-  // The cores this process may run on, at least 1 (the optimiser's
-  // threads are at most as many).
-  virtual int UsableCores() { return 1; }
 
   SignalState& signals() { return signals_; }
 

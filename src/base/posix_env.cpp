@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,7 +16,6 @@
 #include <cstring>
 #include <random>
 #include <string_view>
-#include <thread>
 
 #include "base/env.h"
 #include "base/line_editor.h"
@@ -810,6 +808,17 @@ class PosixEnv final : public Env {
     const char* value = std::getenv(name.c_str());
     return value != nullptr ? std::string(value) : std::string();
   }
+  // The CPU affinity mask, else the processors on line.
+  int UsableCores() override {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+  }
+
 
   bool RunWithInput(const std::string& program, const std::string& file) override {
     FlushOutput();
@@ -860,19 +869,6 @@ class PosixEnv final : public Env {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            ::access(path.c_str(), X_OK) == 0;
-  }
-
-  // The CPU affinity mask, else what the hardware reports.
-  int UsableCores() override {
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-      const int n = CPU_COUNT(&set);
-      if (n > 0) return n;
-    }
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
   }
 
  private:
