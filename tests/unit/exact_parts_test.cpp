@@ -1,6 +1,7 @@
 // The exact search's parts on their own: the domain's propagation against
-// the enumeration of every selection, and the relaxation's bound against
-// the LP optimum found by going through every basis.
+// the enumeration of every selection, the relaxation's bound against the
+// LP optimum found by going through every basis, the incumbent against the
+// enumeration's order, and the order of the node queue.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "../../bench/problem_generator.h"
 #include "optimise/exact/domain.h"
 #include "optimise/exact/exact_problem.h"
+#include "optimise/exact/open_nodes.h"
+#include "optimise/exact/primal_heuristics.h"
 #include "optimise/exact/relaxation.h"
 #include "optimise/optimiser_state.h"
 
@@ -258,6 +261,115 @@ TEST(ExactRelaxation, BoundIsTheLpOptimumOverTheAllowedAlternatives) {
     ++compared;
   }
   EXPECT_GT(compared, 100);
+}
+
+// The binary32 total of a selection in candidate order (choice 1-based at
+// 1..K, as the incumbent holds it).
+float Total(const OptimiserState& o, const std::vector<std::int32_t>& choice) {
+  float total = 0.0f;
+  for (int k = 1; k <= o.candidateCount; ++k) total = total + o.Candidate(k, choice[k], 0);
+  return total;
+}
+
+// Whatever selections the primal side is handed, in whatever order, the
+// incumbent is the best of those that fit in binary32 by the enumeration's
+// rule: the highest binary32 total, among equal totals the
+// lexicographically greatest. Every heuristic (the start, the relaxation's
+// selection repaired, the switches) leaves only an incumbent that fits,
+// with its true binary32 total, and never a worse one.
+TEST(ExactPrimalHeuristics, IncumbentIsTheEnumerationsBestOfWhatWasTried) {
+  bench::Random rng(7);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int budgets = 1 + rng.Below(3);
+    auto o = SmallProblem(rng, 2 + rng.Below(5), 4, budgets, trial % 2 == 1);
+    // Few distinct totals, so that ties come up.
+    for (int k = 1; k <= o->candidateCount; ++k)
+      for (int a = 1; a <= o->candidateAlternatives(k); ++a)
+        o->Candidate(k, a, 0) = static_cast<float>(rng.Below(3));
+    ExactProblem problem;
+    ASSERT_TRUE(problem.Build(*o, budgets));
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int K = problem.K();
+    PrimalHeuristics primal(problem);
+    bool have = false;
+    float best = 0.0f;
+    std::vector<std::int32_t> bestChoice;
+    for (int n = 0; n < 30; ++n) {
+      std::vector<std::int32_t> choice(K + 1, 0);
+      for (int k = 1; k <= K; ++k) choice[k] = 1 + rng.Below(o->candidateAlternatives(k));
+      primal.Try(choice.data());
+      std::vector<int> zeroBased(choice.begin() + 1, choice.end());
+      for (int& a : zeroBased) --a;
+      if (Fits(*o, budgets, zeroBased)) {
+        const float total = Total(*o, choice);
+        if (!have || total > best || (total == best && choice > bestChoice)) {
+          have = true;
+          best = total;
+          bestChoice = choice;
+        }
+      }
+      ASSERT_EQ(primal.have(), have);
+      if (!have) continue;
+      EXPECT_EQ(primal.best(), best);
+      EXPECT_EQ(std::vector<std::int32_t>(primal.choice().begin() + 1, primal.choice().end()),
+                std::vector<std::int32_t>(bestChoice.begin() + 1, bestChoice.end()));
+    }
+    // The heuristics on top: still a fitting incumbent with its own total,
+    // no worse than before.
+    Domain domain(problem);
+    domain.Restore(nullptr);
+    Relaxation relaxation(problem);
+    relaxation.Start(nullptr);
+    relaxation.Bound(domain, 0, 100000);
+    const bool had = primal.have();
+    const float before = primal.best();
+    primal.Seed();
+    primal.TryRelaxed(domain, relaxation);
+    primal.Repair(domain, relaxation);
+    if (!primal.have()) continue;
+    std::vector<int> zeroBased(primal.choice().begin() + 1, primal.choice().end());
+    for (int& a : zeroBased) --a;
+    EXPECT_TRUE(Fits(*o, budgets, zeroBased));
+    EXPECT_EQ(primal.best(), Total(*o, primal.choice()));
+    if (had) {
+      EXPECT_GE(primal.best(), before);
+    }
+  }
+}
+
+// The node queue hands out the highest top first and, among equal tops,
+// the node made first, whatever the order of pushes and pops; its bytes
+// count down to nothing.
+TEST(ExactNodeQueue, HighestTopFirstThenTheNodeMadeFirst) {
+  bench::Random rng(11);
+  OpenNodes queue;
+  struct Made {
+    double top;
+    int id;
+  };
+  std::vector<Made> reference;
+  int next = 0;
+  for (int step = 0; step < 2000; ++step) {
+    if (reference.empty() || rng.Below(3) != 0) {
+      OpenNode node;
+      node.top = static_cast<double>(rng.Below(8));
+      node.k = next;
+      reference.push_back({node.top, next++});
+      queue.Push(std::move(node));
+      continue;
+    }
+    auto first = std::min_element(
+        reference.begin(), reference.end(),
+        [](const Made& x, const Made& y) { return x.top != y.top ? x.top > y.top : x.id < y.id; });
+    EXPECT_EQ(queue.Top(), first->top);
+    const OpenNode node = queue.Pop();
+    EXPECT_EQ(node.k, first->id);
+    reference.erase(first);
+    EXPECT_EQ(queue.size(), reference.size());
+  }
+  while (!queue.empty()) queue.Pop();
+  EXPECT_EQ(queue.bytes(), 0u);
+  EXPECT_EQ(queue.Top(), -std::numeric_limits<double>::infinity());
 }
 
 }  // namespace
