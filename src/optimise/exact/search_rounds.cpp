@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -14,114 +11,13 @@
 #include "optimise/exact/incumbent_neighbourhood.h"
 #include "optimise/exact/open_nodes.h"
 #include "optimise/exact/threshold_passes.h"
-#include "optimise/worker_threads.h"
+#include "optimise/worker_pool.h"
 
 namespace qor {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Worker threads that run the tasks of one round at a time; a task is
-// handed to whichever worker is free. Where no thread could be made, the
-// calling thread runs the round's tasks itself as it waits. A worker whose
-// task runs out of memory leaves it to the others and ends; a task starts
-// from nothing each time, so the answer stays the same. When the last one
-// ends so, the search fails with std::bad_alloc.
-class WorkerPool {
- public:
-  WorkerPool(int threads, const ThreadStarter* starter,
-             std::function<void(int worker, int task)> work)
-      : work_(std::move(work)), threads_(starter) {
-    // Under the lock, so that no worker counts itself out before all are
-    // counted in.
-    std::lock_guard<std::mutex> lock(mu_);
-    live_ = threads_.StartUpTo(threads, [this](int w) { Loop(w); });
-  }
-  ~WorkerPool() {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    threads_.Join();
-  }
-
-  void Start(int tasks) {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      tasks_ = tasks;
-      next_ = finished_ = 0;
-      retry_.clear();
-      // Room for every task here: a worker out of memory allocates nothing.
-      retry_.reserve(static_cast<std::size_t>(tasks));
-    }
-    wake_.notify_all();
-  }
-
-  // True when every task of the round is done (or none can be any more);
-  // waits at most `seconds`.
-  bool WaitFor(double seconds) {
-    if (threads_.size() == 0) {
-      for (int task = 0; task < tasks_; ++task) failure_.Run([&] { work_(0, task); });
-      finished_ = next_ = tasks_;
-      return true;
-    }
-    std::unique_lock<std::mutex> lock(mu_);
-    return done_.wait_for(lock, std::chrono::duration<double>(seconds),
-                          [this] { return finished_ == tasks_ || live_ == 0; });
-  }
-
-  // Throws what a task threw, once the round is done.
-  void RethrowFailure() { failure_.Rethrow(); }
-
- private:
-  void Loop(int worker) {
-    std::unique_lock<std::mutex> lock(mu_);
-    for (;;) {
-      wake_.wait(lock, [this] { return quit_ || !retry_.empty() || next_ < tasks_; });
-      if (quit_) return;
-      int task;
-      if (!retry_.empty()) {
-        task = retry_.back();
-        retry_.pop_back();
-      } else {
-        task = next_++;
-      }
-      lock.unlock();
-      bool outOfMemory = false;
-      try {
-        work_(worker, task);
-      } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-      } catch (...) {
-        failure_.Keep(std::current_exception());
-      }
-      lock.lock();
-      if (outOfMemory) {
-        if (--live_ == 0) {
-          failure_.Keep(std::make_exception_ptr(std::bad_alloc()));
-          done_.notify_all();
-        } else {
-          retry_.push_back(task);
-          wake_.notify_all();
-        }
-        return;
-      }
-      if (++finished_ == tasks_) done_.notify_all();
-    }
-  }
-
-  std::function<void(int, int)> work_;
-  FirstFailure failure_;
-  std::mutex mu_;
-  std::condition_variable wake_, done_;
-  int tasks_ = 0, next_ = 0, finished_ = 0;
-  std::vector<int> retry_;  // tasks left by a worker that ran out of memory
-  int live_ = 0;            // workers that have not ended so
-  bool quit_ = false;
-  WorkerThreads threads_;  // last: its threads use everything above
-};
 
 bool Stopping(const ExactOptions& options, Clock::time_point start) {
   if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed) != 0) return true;
