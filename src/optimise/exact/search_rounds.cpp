@@ -145,7 +145,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     counts[k] = std::clamp<int>(o.candidateAlternatives(k + 1), 0, kMaxAlternatives);
   auto startSearch = [&](TieRule rule) {
     ties = rule;
-    passes = std::make_unique<ThresholdPasses>(taskWork, tuning.passTaskNodes);
+    passes = std::make_unique<ThresholdPasses>(taskWork, tuning);
     open.Clear();
     open.Push(OpenNode());  // the root
     rootTop = kInf;

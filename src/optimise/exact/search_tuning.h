@@ -28,6 +28,11 @@ struct SearchTuning {
   // dear (tight budgets, long LP solves), the work cap comes first and a
   // pass still goes deep between rounds.
   long long passTaskNodes = 32;
+  // The first pass's threshold lies below the root's bound by this part
+  // of it, or by this many of the largest roundings of a total where that
+  // is more; each later pass doubles the step.
+  double passFirstStep = 1e-4;
+  double passFirstStepRoundings = 4.0;
   // Nodes above this depth choose their branching candidate by solving
   // the LP of every child of every candidate the LP splits. Only the
   // root: the best-first order takes the shallow nodes early, and with

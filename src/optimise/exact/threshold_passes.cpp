@@ -19,7 +19,8 @@ void ThresholdPasses::Start(double rootBound, double errNpv, std::vector<OpenNod
   started_ = true;
   errNpv_ = errNpv;
   rootChildren_ = std::move(rootChildren);
-  step_ = std::max(1e-4 * std::fabs(rootBound), 4.0 * errNpv);
+  step_ = std::max(tuning_.passFirstStep * std::fabs(rootBound),
+                   tuning_.passFirstStepRoundings * errNpv);
   threshold_ = rootBound - step_;
   Begin(level);
 }
@@ -56,7 +57,7 @@ TaskPlan ThresholdPasses::Plan() const {
   plan.pass = true;
   plan.threshold = threshold_;
   plan.workCap = taskWork_;
-  plan.nodeCap = taskNodes_;
+  plan.nodeCap = tuning_.passTaskNodes;
   return plan;
 }
 

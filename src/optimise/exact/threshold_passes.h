@@ -23,12 +23,11 @@ namespace qor {
 
 class ThresholdPasses {
  public:
-  // Each task may do taskWork (ExactSearch::work), or search taskNodes
-  // nodes (SearchTuning::passTaskNodes), before it leaves the rest for
-  // the next round.
-  explicit ThresholdPasses(long long taskWork,
-                           long long taskNodes = SearchTuning().passTaskNodes)
-      : taskWork_(taskWork), taskNodes_(taskNodes) {}
+  // Each task may do taskWork (ExactSearch::work), or search
+  // tuning.passTaskNodes nodes, before it leaves the rest for the next
+  // round.
+  explicit ThresholdPasses(long long taskWork, const SearchTuning& tuning = SearchTuning())
+      : taskWork_(taskWork), tuning_(tuning) {}
 
   // Starts the first pass below the root's bound from the root's children
   // (as the rounds' root task left them, in order); errNpv is the largest
@@ -54,7 +53,7 @@ class ThresholdPasses {
   void Begin(double level);
 
   const long long taskWork_;
-  const long long taskNodes_;
+  const SearchTuning tuning_;
   bool started_ = false, proved_ = false;
   double errNpv_ = 0.0;
   double threshold_ = 0.0, step_ = 0.0;
