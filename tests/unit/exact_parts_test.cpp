@@ -82,7 +82,7 @@ void EverySelection(const std::vector<std::uint32_t>& masks, Visit visit) {
   walk(0);
 }
 
-// Random masks: each candidate keeps a random non-empty part of its
+// Random masks: each candidate keeps a random non-empty subset of its
 // alternatives (now and then one alone, which fixes it).
 std::vector<std::uint32_t> RandomMasks(bench::Random& rng, const OptimiserState& o) {
   std::vector<std::uint32_t> masks(o.candidateCount);
@@ -100,7 +100,7 @@ std::vector<std::uint32_t> RandomMasks(bench::Random& rng, const OptimiserState&
 // nothing fits, nothing does. Undo brings every mask back, and the fixed
 // sums are those of the candidates it fixed.
 TEST(ExactDomain, PropagationKeepsEveryFittingSelection) {
-  bench::Random rng(26);
+  bench::Random rng(5);
   int narrowed = 0, emptied = 0;
   for (int trial = 0; trial < 400; ++trial) {
     const int budgets = 1 + rng.Below(3);

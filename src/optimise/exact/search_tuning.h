@@ -28,7 +28,7 @@ struct SearchTuning {
   // dear (tight budgets, long LP solves), the work cap comes first and a
   // pass still goes deep between rounds.
   long long passTaskNodes = 32;
-  // The first pass's threshold lies below the root's bound by this part
+  // The first pass's threshold lies below the root's bound by this fraction
   // of it, or by this many of the largest roundings of a total where that
   // is more; each later pass doubles the step.
   double passFirstStep = 1e-4;
@@ -53,7 +53,7 @@ struct SearchTuning {
   // often as its nodes call for.
   long long repairNodes = 16;
   // Ties are searched apart once a step of the grid of the totals is at
-  // least this part of the gap between the bound and the incumbent.
+  // least this fraction of the gap between the bound and the incumbent.
   // Measured on road problems of whole figures: with a gap of two or three
   // units, two searches proved in a fifth of the time of one; with the
   // figures ten times as large, one search took half the time of two.
