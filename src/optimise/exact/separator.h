@@ -6,11 +6,11 @@
 // valid for every selection that fits the budgets in binary32 (so it must
 // hold with the capacities widened as ExactProblem::cap widens them). A
 // new cut family goes into its own file beside this one as a class
-// derived from Separator, registered with Separation::Add where the
-// search makes its Separation; its cuts become rows of the relaxation
-// after the budget rows (relaxation.h), with their basis slots kept in
-// the node snapshots like the budget rows'. No family is registered yet,
-// so Separate finds nothing and the relaxation holds the budget rows only.
+// derived from Separator, registered with Separation::Add; its cuts become
+// rows of the relaxation after the budget rows (relaxation.h), with their
+// basis slots kept in the node snapshots like the budget rows'. No family
+// exists yet and no worker makes a Separation, so the relaxation holds the
+// budget rows only.
 #pragma once
 
 #include <memory>
