@@ -10,7 +10,7 @@
 
 #include "optimise/scenario_solver.h"
 #include "optimise/scenario_tables.h"
-#include "optimise/usable_cores.h"
+#include "base/env.h"
 #include "problem_generator.h"
 
 namespace qor {
@@ -31,7 +31,7 @@ ScenarioTables TablesOf(const OptimiserState& o, int budgets) {
 
 // Levels 90 %, 91 %, ...: arg 0 is one level, arg 1 as many as cores.
 void Sweep(benchmark::State& state, const ScenarioTables& t, ScenarioMethod method) {
-  const int cores = UsableCores();
+  const int cores = NewPosixEnv()->UsableCores();
   const int levels = state.range(0) == 0 ? 1 : cores;
   std::vector<BudgetLimits> limits(static_cast<std::size_t>(levels), t.limits);
   for (int l = 0; l < levels; ++l)

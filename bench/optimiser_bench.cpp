@@ -14,7 +14,7 @@
 #include "optimise/enumeration_parallel.h"
 #include "optimise/heuristic.h"
 #include "optimise/optimiser_state.h"
-#include "optimise/usable_cores.h"
+#include "base/env.h"
 
 namespace qor {
 namespace {
@@ -110,7 +110,7 @@ void BM_EnumerationLarge(benchmark::State& state) {
   auto t = std::make_unique<EnumerationTables>();
   BuildEnumerationTables(*o, kBudgets, t.get());
   EnumerationRun run;
-  run.threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : UsableCores();
+  run.threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : NewPosixEnv()->UsableCores();
   std::int64_t fitting = 0;
   for (auto _ : state) {
     EnumerationProgress p = FreshProgress(*t);
@@ -136,7 +136,7 @@ void BM_EnumerationSmall(benchmark::State& state) {
   auto t = std::make_unique<EnumerationTables>();
   BuildEnumerationTables(*o, kBudgets, t.get());
   EnumerationRun run;
-  run.threads = state.range(2) > 0 ? UsableCores() : 1;
+  run.threads = state.range(2) > 0 ? NewPosixEnv()->UsableCores() : 1;
   run.parallelFrom = 0.0;
   for (auto _ : state) {
     EnumerationProgress p = FreshProgress(*t);

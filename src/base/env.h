@@ -179,6 +179,9 @@ class Env {
   virtual bool InputIsTerminal() { return false; }
   virtual bool ErrorIsTerminal() { return false; }
   virtual bool OutputIsUtf8Terminal() { return false; }
+  // The cores this process may run on, at least 1 (the optimiser's
+  // threads are at most as many).
+  virtual int UsableCores() { return 1; }
 
   // Environment variables; empty when unset.
   virtual std::string Variable(const std::string& /*name*/) { return std::string(); }

@@ -69,6 +69,10 @@ class MemoryEnv : public Env {
   void ClearOutput() { output_.clear(); }
   std::size_t outputBytes() const { return outputBytes_; }
   int flushCount() const { return flushes_; }
+  // A fixed number of cores, the same on every machine (8 unless set), so
+  // that the threads a test runs on do not depend on where it runs.
+  int UsableCores() override { return cores_; }
+  void SetUsableCores(int cores) { cores_ = cores; }
 
   std::unique_ptr<File> Open(const std::string& name, OpenStatus status,
                              std::string* error) override;
@@ -91,6 +95,7 @@ class MemoryEnv : public Env {
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::set<std::string> failOpen_, failRead_, failWrite_, directories_;
   std::uint64_t fileCap_ = std::numeric_limits<std::uint64_t>::max();
+  int cores_ = 8;
   std::optional<std::size_t> outputKept_;  // none: all of it
   std::deque<std::string> input_;
   std::string output_;

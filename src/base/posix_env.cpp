@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -808,6 +809,17 @@ class PosixEnv final : public Env {
     const char* value = std::getenv(name.c_str());
     return value != nullptr ? std::string(value) : std::string();
   }
+  // The CPU affinity mask, else the processors on line.
+  int UsableCores() override {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+  }
+
 
   bool RunWithInput(const std::string& program, const std::string& file) override {
     FlushOutput();

@@ -10,10 +10,10 @@
 #include "base/channels.h"
 #include "base/output.h"
 #include "base/session.h"
-#include "optimise/exact_search_state.h"
+#include "optimise/exact/exact_search.h"
 #include "optimise/network_bound.h"
 #include "optimise/optimiser_state.h"
-#include "optimise/search_rounds.h"
+#include "optimise/exact/search_rounds.h"
 #include "optimise/usable_cores.h"
 #include "problem/problem_data.h"
 #include "problem/project_store.h"
@@ -79,32 +79,6 @@ void ShowProgress(void* context, const ExactProgress& p) {
 
 }  // namespace
 
-// The highest total a selection not yet searched in this task can have in
-// binary32, as the search enters depth d: the node's own bound from its
-// parent and every unexplored sibling on the way down, each with its
-// node's allowance.
-double ExactSearch::OpenBound(int d) const {
-  double bound = nodeBound_[d] + (d > 0 ? errAt_[d - 1] : baseErr_);
-  for (int j = 0; j < d; ++j) bound = std::max(bound, nextSibling_[j] + errAt_[j]);
-  return bound;
-}
-
-bool ExactSearch::CheckStop(int d) {
-  if (stopped_) return true;
-  control_->nodes.fetch_add(1, std::memory_order_relaxed);
-  bool stop = control_->halt.load(std::memory_order_relaxed) ||
-              (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed) != 0);
-  if (!stop && options_.timeLimitSeconds > 0.0) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - control_->start).count();
-    stop = seconds >= options_.timeLimitSeconds;
-  }
-  if (!stop) return false;
-  stopped_ = true;
-  control_->halt.store(true, std::memory_order_relaxed);
-  stopBound_ = OpenBound(d);
-  return true;
-}
-
 ExactResult SolveExactly(const OptimiserState& o, int budgets, const ExactOptions& options) {
   return SearchInRounds(o, std::clamp(budgets, 1, kMaxBudgets), options);
 }
@@ -153,7 +127,7 @@ void ExactSelection(Session& s, double timeLimitSeconds) {
   ExactOptions options;
   options.timeLimitSeconds = timeLimitSeconds;
   options.stop = &env.signals().stop();
-  options.threads = OptimiserThreads(s.optimiser.threadLimit);
+  options.threads = OptimiserThreads(s.channels.env(), s.optimiser.threadLimit);
   if (env.ErrorIsTerminal()) {
     options.progress = &ShowProgress;
     options.context = &line;

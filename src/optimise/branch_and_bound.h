@@ -44,36 +44,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "optimise/exact/search_tuning.h"
 #include "optimise/optimiser_state.h"
+#include "optimise/run_control.h"
 
 namespace qor {
 
 struct Session;
-class ThreadStarter;
 
-// What the search reports while it runs (the caller decides where it goes).
-struct ExactProgress {
-  long long nodes = 0;
-  bool haveBest = false;
-  float bestNpv = 0.0f;
-  double bound = 0.0;  // no fitting selection totals more
-  double seconds = 0.0;
-};
-using ExactProgressFn = void (*)(void* context, const ExactProgress& progress);
+using ExactProgress = RunProgress;
+using ExactProgressFn = RunProgressFn;
 
-struct ExactOptions {
-  double timeLimitSeconds = 0.0;  // 0: no limit
-  // The search stops at the next node once *stop is non-zero.
-  const std::atomic<int>* stop = nullptr;
-  ExactProgressFn progress = nullptr;  // called about every progressSeconds
-  void* context = nullptr;
-  double progressSeconds = 0.25;
-  // Worker threads; the programme and the node count of a proof are the
-  // same for any number.
-  int threads = 1;
-  // Makes the worker threads (nullptr: the system's); the search goes on
-  // with those it could make.
-  const ThreadStarter* threadStarter = nullptr;
+// The run control (the threads, the stop flag, the time limit, the
+// progress calls; the search stops at the next node) and the search's own
+// settings.
+struct ExactOptions : RunControl {
   // The open nodes and their snapshots may hold this much memory; beyond
   // it the rounds make no more and search their nodes depth first, as the
   // passes do. At some 100 bytes a node that is 2.5 million open nodes,
@@ -94,23 +79,17 @@ struct ExactOptions {
   // the root's gap; the answer is the same either way.
   enum class Ties { kAuto, kApart, kAlongside };
   Ties ties = Ties::kAuto;
+  // The search's tuning constants (exact/search_tuning.h).
+  SearchTuning tuning;
 };
 
-struct ExactResult {
+// The run's outcome (a proof: the enumeration's answer), and the
+// search's own figures.
+struct ExactResult : RunOutcome {
   // False when a candidate figure or slack is not a finite number: no
   // search is made and nothing else here is meaningful.
   bool finite = true;
-  // choice holds a selection that fits every budget.
-  bool feasible = false;
-  // The search ran to its end: choice is the enumeration's answer, or no
-  // selection fits when feasible is false.
-  bool proved = false;
-  float bestNpv = 0.0f;  // binary32 total of choice, when feasible
-  // No fitting selection totals more than this; equals bestNpv when proved.
-  double bound = 0.0;
   long long nodes = 0;
-  // Alternative of candidate k at index k (1-based); 0 when !feasible.
-  std::array<std::int32_t, kMaxProjects + 1> choice{};
 };
 
 // The search on the candidate tables alone; reads candidateCount,

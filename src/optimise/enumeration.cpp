@@ -192,7 +192,7 @@ void EnumerateSelections(Session& s) {
     watch.look = &Stopper::Look;
     watch.context = &stopper;
     EnumerationRun run;
-    run.threads = OptimiserThreads(o.threadLimit);
+    run.threads = OptimiserThreads(s.channels.env(), o.threadLimit);
     run.watch = &watch;
     run.checkpointEvery = o.recoveryMode != 0 ? kCheckpointInterval : 0;
     run.checkpoint = &SaveCheckpoint;

@@ -61,8 +61,9 @@ bool ResolveScenarioMethod(Session& s, ScenarioSettings* settings) {
   return true;
 }
 
-int ScenarioThreads(const Session& s, const ScenarioSettings& settings) {
-  return OptimiserThreads(settings.threadLimit != 0 ? settings.threadLimit : s.optimiser.threadLimit);
+int ScenarioThreads(Session& s, const ScenarioSettings& settings) {
+  return OptimiserThreads(s.channels.env(),
+                          settings.threadLimit != 0 ? settings.threadLimit : s.optimiser.threadLimit);
 }
 
 }  // namespace qor

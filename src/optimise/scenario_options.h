@@ -31,6 +31,6 @@ bool ReadScenarioOptions(Session& s, int from, ScenarioSettings* settings);
 bool ResolveScenarioMethod(Session& s, ScenarioSettings* settings);
 
 // The threads the command runs on: its CORE n, else the session's cap.
-int ScenarioThreads(const Session& s, const ScenarioSettings& settings);
+int ScenarioThreads(Session& s, const ScenarioSettings& settings);
 
 }  // namespace qor

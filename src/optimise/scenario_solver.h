@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "optimise/run_control.h"
 #include "optimise/scenario_tables.h"
 
 namespace qor {
@@ -24,12 +25,11 @@ enum class ScenarioMethod { kHeuristic, kEnumeration, kExact };
 // how far from the best it is when its time runs out.
 ScenarioMethod MethodFor(std::int32_t methodState, const OptimiserState& candidates);
 
-struct ScenarioOptions {
+// The run control: threads in all (the sets share them out), the stop flag
+// that ends the searches early, and the time limit of each set's search
+// (not the heuristic's; 0: until proved). No progress calls are made.
+struct ScenarioOptions : RunControl {
   ScenarioMethod method = ScenarioMethod::kHeuristic;
-  double timeLimitSeconds = 0.0;  // each set's search (not the heuristic); 0: until proved
-  int threads = 1;                // in all; the sets share them out
-  const ThreadStarter* threadStarter = nullptr;  // nullptr: the system's
-  const std::atomic<int>* stop = nullptr;  // ends the searches early
   bool lpBound = false;  // the heuristic: also bound its sets by the LP relaxation
 };
 

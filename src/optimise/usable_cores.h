@@ -5,12 +5,11 @@
 
 namespace qor {
 
-// The cores this process may run on (its CPU affinity mask, else what the
-// hardware reports; at least 1).
-int UsableCores();
+class Env;
 
-// limit 0: UsableCores(); otherwise the smaller of limit and UsableCores(),
-// since more threads than cores only take turns.
-int OptimiserThreads(std::int32_t limit);
+// limit 0: the cores the Env says this process may run on; otherwise the
+// smaller of limit and those, since more threads than cores only take
+// turns.
+int OptimiserThreads(Env& env, std::int32_t limit);
 
 }  // namespace qor

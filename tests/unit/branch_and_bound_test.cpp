@@ -11,9 +11,9 @@
 #include "../../bench/problem_generator.h"
 #include "optimise/branch_and_bound.h"
 #include "optimise/enumeration_core.h"
-#include "optimise/exact_search_state.h"
+#include "optimise/exact/exact_search.h"
 #include "optimise/heuristic.h"
-#include "optimise/threshold_passes.h"
+#include "optimise/exact/threshold_passes.h"
 #include "optimiser_fixture.h"
 
 namespace qor {
@@ -337,8 +337,10 @@ TEST(BranchAndBound, PassesCutIntoTasksSearchEveryNodeThatMatters) {
       ExactOptions options;
       SearchControl control;
       control.start = SearchControl::Clock::now();
-      ExactSearch search(*o, budgets, options, &control);
-      ASSERT_TRUE(search.Prepare());
+      ExactProblem problem;
+      ASSERT_TRUE(problem.Build(*o, budgets));
+      ExactSearch search(problem, options, &control);
+      search.Prepare();
       // No incumbent to start from, so that only the passes find one.
       auto searchByPasses = [&](TieRule ties) {
         auto level = [&] { return search.Level(ties, search.incumbent()); };

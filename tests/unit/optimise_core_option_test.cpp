@@ -11,6 +11,7 @@
 #include "interpreter/owned_session.h"
 #include "interpreter/startup.h"
 #include "optimise/checkpoint_fingerprint.h"
+#include "optimise/usable_cores.h"
 #include "problem/problem_data.h"
 #include "test_env.h"
 
@@ -92,6 +93,18 @@ TEST(OptimiseCoreOption, IsNoPartOfTheCheckpointsProblem) {
   const CheckpointFingerprint before = SearchFingerprint(o, 1, run.s->problem.directory);
   o.threadLimit = 7;
   EXPECT_TRUE(SearchFingerprint(o, 1, run.s->problem.directory) == before);
+}
+
+// The cores come from the Env: a test's are the same on every machine, and
+// CORE only lowers them.
+TEST(OptimiseCoreOption, TakesTheCoresTheEnvGives) {
+  TestEnv env;
+  env.SetUsableCores(3);
+  EXPECT_EQ(OptimiserThreads(env, 0), 3);
+  EXPECT_EQ(OptimiserThreads(env, 2), 2);
+  EXPECT_EQ(OptimiserThreads(env, 8), 3);
+  env.SetUsableCores(0);  // an Env that knows of none still gives one
+  EXPECT_EQ(OptimiserThreads(env, 0), 1);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "optimise/exact_search_state.h"
+#include "optimise/exact/exact_search.h"
 #include "optimise/mckp_lp.h"
-#include "optimise/open_nodes.h"
+#include "optimise/exact/open_nodes.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "optimise/incumbent_neighbourhood.h"
+#include "optimise/exact/incumbent_neighbourhood.h"
 
 #include <cstddef>
 #include <memory>

@@ -15,16 +15,19 @@
 #include <cstddef>
 #include <vector>
 
-#include "optimise/exact_search_state.h"
-#include "optimise/open_nodes.h"
+#include "optimise/exact/search_tuning.h"
+#include "optimise/exact/exact_search.h"
+#include "optimise/exact/open_nodes.h"
 
 namespace qor {
 
 class ThresholdPasses {
  public:
-  // Each task may do taskWork (ExactSearch::work) before it leaves the
-  // rest for the next round.
-  explicit ThresholdPasses(long long taskWork) : taskWork_(taskWork) {}
+  // Each task may do taskWork (ExactSearch::work), or search
+  // tuning.passTaskNodes nodes, before it leaves the rest for the next
+  // round.
+  explicit ThresholdPasses(long long taskWork, const SearchTuning& tuning = SearchTuning())
+      : taskWork_(taskWork), tuning_(tuning) {}
 
   // Starts the first pass below the root's bound from the root's children
   // (as the rounds' root task left them, in order); errNpv is the largest
@@ -50,6 +53,7 @@ class ThresholdPasses {
   void Begin(double level);
 
   const long long taskWork_;
+  const SearchTuning tuning_;
   bool started_ = false, proved_ = false;
   double errNpv_ = 0.0;
   double threshold_ = 0.0, step_ = 0.0;

@@ -1,8 +1,7 @@
-// The exact search's shared state: the candidate tables in double with
-// the capacities widened for binary32 rounding, the allowed alternatives
-// and their undo trail, the per-depth sums, multipliers and LP bases, and
-// the incumbent. Internal to the exact method (branch_and_bound.h is its
-// interface).
+// One worker of the exact search: the search of a subtree, node by node,
+// on the parts it owns (its domain, relaxation and primal heuristics, see
+// doc/architecture.md) over the problem every worker shares read-only.
+// Internal to the exact method (branch_and_bound.h is its interface).
 //
 // One ExactSearch is one worker: search_rounds.cpp gives each worker the
 // tasks of a round one at a time (RunTask), with the incumbent as the
@@ -11,9 +10,9 @@
 // incumbent, so the search does the same work on any number of threads.
 //
 // The member functions are defined by job, each in its own file, named
-// beside their declarations below: the problem and the trail, the
-// Lagrangian bound, propagation and fixing, the primal heuristics, the
-// tree search, and the limits in branch_and_bound.cpp.
+// beside their declarations below: the snapshots, the fixing by reduced
+// cost and by ties, the tree search with its limits and stop, and the
+// branching rule.
 #pragma once
 
 #include <algorithm>
@@ -27,23 +26,15 @@
 #include <vector>
 
 #include "optimise/branch_and_bound.h"
+#include "optimise/exact/domain.h"
+#include "optimise/exact/exact_problem.h"
+#include "optimise/exact/primal_heuristics.h"
+#include "optimise/exact/relaxation.h"
 #include "optimise/mckp_lp.h"
-#include "optimise/open_nodes.h"
+#include "optimise/exact/open_nodes.h"
 #include "optimise/optimiser_state.h"
 
 namespace qor {
-
-// The best selection found: the highest binary32 total, and among equal
-// totals the one the enumeration visits first.
-struct Incumbent {
-  bool have = false;
-  float best = 0.0f;
-  std::vector<std::int32_t> choice;  // 1-based alternatives at 1..K
-
-  // Takes (total, choice) when it comes before the incumbent in that order;
-  // true when it did. REQUIRES: choice fits every budget in binary32.
-  bool Take(float total, const std::int32_t* choice, int K);
-};
 
 // What the workers share while a round runs.
 struct SearchControl {
@@ -119,25 +110,25 @@ struct TaskOutput {
 
 class ExactSearch {
  public:
-  ExactSearch(const OptimiserState& o, int m, const ExactOptions& options,
-              SearchControl* control)
-      : o_(o), K_(o.candidateCount), mAll_(m), options_(options), control_(control) {}
+  // The problem outlives the search; every worker reads the same one.
+  ExactSearch(const ExactProblem& problem, const ExactOptions& options, SearchControl* control)
+      : problem_(problem), K_(problem.K()), m_(problem.m()), options_(options), control_(control),
+        domain_(problem), relaxation_(problem), primal_(problem) {}
 
-  // Builds the problem in double; false when a figure or a slack is not a
-  // finite number.
-  bool Prepare();
+  // Sizes the search state of the worker.
+  void Prepare();
   // The first incumbent: the heuristic's selection, improved.
-  void SeedIncumbent();
-  Incumbent incumbent() const;
-  void SetIncumbent(const Incumbent& incumbent);
+  void SeedIncumbent() { primal_.Seed(); }
+  Incumbent incumbent() const { return primal_.incumbent(); }
+  void SetIncumbent(const Incumbent& incumbent) { primal_.Set(incumbent); }
   // Searches the subtree of node as plan says; what it leaves goes to out.
   void RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput* out);
   // The work of the task in hand so far, roughly in multiply-adds, a
   // measure of time that does not depend on the machine: the LP solves'
   // and, per node, the evaluations and propagation.
-  long long work() const { return lp_->work() - lpWorkAtStart_ + NodeWork(nodes_); }
+  long long work() const { return relaxation_.work() - lpWorkAtStart_ + NodeWork(nodes_); }
   long long NodeWork(long long nodes) const { return nodes * 4 * K_ * kAlt * m_; }
-  double errNpv() const { return errNpv_; }
+  double errNpv() const { return problem_.errNpv(); }
   // The highest total on the grid every binary32 total lies on that is at
   // most bound: no selection totals more than bound, so none totals more
   // than that.
@@ -150,13 +141,13 @@ class ExactSearch {
   // the tree again.
   bool TiesApart(double bound, const Incumbent& incumbent) const;
   double TotalAtMost(double bound) const {
-    if (!std::isfinite(bound) || !std::isfinite(npvStep_)) return bound;
-    return std::floor(bound / npvStep_) * npvStep_;
+    const double step = problem_.npvStep();
+    if (!std::isfinite(bound) || !std::isfinite(step)) return bound;
+    return std::floor(bound / step) * step;
   }
   // The least total above `total` that a selection can have.
   double NextTotalAbove(float total) const {
-    const float up = std::nextafter(total, std::numeric_limits<float>::infinity());
-    return std::max(static_cast<double>(up), static_cast<double>(total) + npvStep_);
+    return problem_.NextTotalAbove(total);
   }
   // The total a node must be able to reach to matter under the rule ties.
   double Level(TieRule ties, const Incumbent& incumbent) const {
@@ -170,23 +161,18 @@ class ExactSearch {
   static constexpr double kInf = std::numeric_limits<double>::infinity();
   using Clock = std::chrono::steady_clock;
 
-  struct TrailEntry {
-    int k;
-    std::uint32_t mask;
-    int fixed;
-  };
   struct Child {
     double bound;
     int a;
   };
 
-  double* W(int k, int a) { return &w_[(static_cast<std::size_t>(k) * kAlt + a) * m_]; }
-  double P(int k, int a) const { return p_[static_cast<std::size_t>(k) * kAlt + a]; }
   // No selection of a node with this bound totals more than the incumbent
   // (as much, among ties only), or, in a pass, the bound is below the
   // pass's threshold (the node is left for a later pass).
   bool Prunes(double bound, double err) {
-    if (haveBest_ && bound + err < (ties_ == TieRule::kIgnore ? bestNextUp_ : best_)) return true;
+    if (primal_.have() &&
+        bound + err < (ties_ == TieRule::kIgnore ? primal_.nextUp() : primal_.best()))
+      return true;
     if (!(bound < threshold_)) return false;
     deferred_ = std::max(deferred_, bound);
     deferredTop_ = std::max(deferredTop_, bound + err);
@@ -196,112 +182,51 @@ class ExactSearch {
   // total that the enumeration visits before the incumbent could still
   // replace it.
   bool NoBetter(double bound, double err) const {
-    return haveBest_ && (ties_ == TieRule::kOnly || bound + err < bestNextUp_);
+    return primal_.have() && (ties_ == TieRule::kOnly || bound + err < primal_.nextUp());
   }
 
-  // exact_search_state.cpp: the problem in double, the trail that undoes a
-  // node's changes to the allowed alternatives, and a node's snapshot.
-  void LinkIdenticalCandidates();
+  // exact_search.cpp: a node's domain and basis from its snapshot,
+  // and a node's snapshot.
   void Restore(const std::shared_ptr<const NodeSnapshot>& parent);
   std::shared_ptr<const NodeSnapshot> Snapshot(int d);
-  void Fix(int d, int k, int a);
-  bool Restrict(int d, int k, std::uint32_t mask, bool* changed);
-  void Remove(int k, int a);
-  void Undo(std::size_t mark);
-
-  // lagrangian_bound.cpp
-  void StartRelaxation();
-  double Evaluate(int d, const double* lambda);
-  double Bound(int d, int maxPivots);
 
   // fixing.cpp
-  bool Propagate(int d, bool* changed);
   int RestrictToEarlierTies(int d);
   bool ReducedCostFix(int d, double bound);
-
-  // primal_heuristics.cpp
-  void TrySelection(const std::int32_t* choice);
-  void TryLagrangianSelection();
-  void ImproveBySwitches();
-  void RepairLagrangianSelection();
 
   // tree_search.cpp
   void Search(int d);
   void LeaveOpen(int d, int k, const Child* children, int n);
+
+  // branching_rule.cpp
+  int Branch(int d, double bound, int* k, Child* children, bool* byBound);
   double ChildBound(int d, int k, int a);
   int StrongBranch(int d, double bound, int* k, Child* children);
 
-  // branch_and_bound.cpp: the limits and the stop.
+  // tree_search.cpp: the limits and the stop.
   bool CheckStop(int d);
   double OpenBound(int d) const;
 
-  const OptimiserState& o_;
-  // The budgets, and the rows of them the bounds work on (rows_[r] is the
-  // budget of row r); a row no selection can exceed is left out.
-  const int K_, mAll_;
-  int m_ = 0;
-  std::vector<int> rows_;
+  const ExactProblem& problem_;
+  // The candidates, and the rows the bounds work on.
+  const int K_, m_;
   const ExactOptions& options_;
   SearchControl* const control_;
-
-  // The problem in double: NPV p_[k*17+a], use w_[(k*17+a)*m+i], and the
-  // capacities: slack widened by the largest rounding of a use sum.
-  std::vector<int> count_;
-  std::vector<double> p_, w_, cap_;
-  // The slack narrowed by the same error: a selection within it surely
-  // fits in binary32, so the primal heuristics aim at it.
-  std::vector<double> safe_;
-  double errNpv_ = 0.0;
-  // No binary32 total rounds (whole numbers, say): errNpv_ is then only the
-  // margin for the bounds' own double arithmetic, and serves every node.
-  bool npvExact_ = false;
-  // Every NPV figure is a multiple of this power of two, and so is every
-  // binary32 total: a sum of multiples either is exact or rounds to a
-  // float whose spacing is a larger power of two. With whole numbers it
-  // is 1, and a node can beat an incumbent only by a whole unit.
-  // Infinity when every figure is zero.
-  double npvStep_ = 0.0;
-  // The least total any selection of the node can have (last evaluation).
-  double lowestTotal_ = 0.0;
-
-  // Search state. allowed_[k]: bit a set while alternative a may be taken;
-  // fixed_[k]: the alternative, or -1 while k is free.
-  std::vector<std::uint32_t> allowed_;
-  std::vector<int> fixed_;
-  std::vector<TrailEntry> trail_;
-  int freeCount_ = 0;
-  // Per depth: the use and NPV of the fixed candidates, the multipliers,
-  // and for the stopping bound the best unexplored sibling and the node's
-  // own bound.
-  std::vector<double> fixedUse_, fixedNpv_, lambda_;
+  // The allowed alternatives, their trail and the fixed sums per depth.
+  Domain domain_;
+  // The LP relaxation, its basis and multipliers per depth, and the
+  // Lagrangian bound's scratch.
+  Relaxation relaxation_;
+  // Per depth, for the stopping bound: the best unexplored sibling and the
+  // node's own bound.
   std::vector<double> nextSibling_, nodeBound_;
   // Per depth: how far a binary32 total of the node's selections can lie
   // above the exact one.
   std::vector<double> errAt_;
-  // Scratch of the last evaluation: reduced profits, the best allowed
-  // alternative and its reduced profit per candidate.
-  std::vector<double> rp_, bestRp_, npvLargest_, npvLeast_;
-  double lastError_ = 0.0;
-  std::vector<int> argmax_;
-  // Per candidate for Propagate: the least use of its allowed alternatives
-  // and the most any of them uses above that, per row, as of the mask
-  // minUseMask_[k] (0: not yet made).
-  std::vector<double> minUse_, spread_;
-  std::vector<std::uint32_t> minUseMask_;
-  // When every binary32 sum is exact, candidates with identical figures
-  // can trade their alternatives without changing any total, and the
-  // enumeration's first optimum gives the earlier of them alternatives at
-  // least as high: nextSame_[k] is the next candidate identical to k, or -1.
-  std::vector<int> nextSame_;
-  // The LP relaxation and its basis per depth (a child starts from its
-  // parent's).
-  std::unique_ptr<MckpLp> lp_;
-  std::vector<LpBasis> basis_;
 
-  bool haveBest_ = false;
-  float best_ = 0.0f;
-  double bestNextUp_ = 0.0;  // the least total above best_ a selection can have
-  std::vector<std::int32_t> bestChoice_, scratchChoice_;
+  // The incumbent and the heuristics that find it.
+  PrimalHeuristics primal_;
+  std::vector<std::int32_t> scratchChoice_;
 
   // The task in hand: its nodes so far, where its node lies in the tree
   // and the allowance it inherits, whether it dives, what it does with

@@ -1,4 +1,4 @@
-#include "optimise/threshold_passes.h"
+#include "optimise/exact/threshold_passes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,6 @@ namespace qor {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// A pass task also stops after this many nodes: where nodes are cheap,
-// tasks stay short and a round's threads end together; where they are
-// dear (tight budgets, long LP solves), the work cap comes first and a
-// pass still goes deep between rounds.
-constexpr long long kPassTaskNodes = 32;
 
 }  // namespace
 
@@ -24,7 +19,8 @@ void ThresholdPasses::Start(double rootBound, double errNpv, std::vector<OpenNod
   started_ = true;
   errNpv_ = errNpv;
   rootChildren_ = std::move(rootChildren);
-  step_ = std::max(1e-4 * std::fabs(rootBound), 4.0 * errNpv);
+  step_ = std::max(tuning_.passFirstStep * std::fabs(rootBound),
+                   tuning_.passFirstStepRoundings * errNpv);
   threshold_ = rootBound - step_;
   Begin(level);
 }
@@ -61,7 +57,7 @@ TaskPlan ThresholdPasses::Plan() const {
   plan.pass = true;
   plan.threshold = threshold_;
   plan.workCap = taskWork_;
-  plan.nodeCap = kPassTaskNodes;
+  plan.nodeCap = tuning_.passTaskNodes;
   return plan;
 }
 

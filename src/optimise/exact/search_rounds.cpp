@@ -1,142 +1,23 @@
-#include "optimise/search_rounds.h"
+#include "optimise/exact/search_rounds.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
-#include "optimise/exact_search_state.h"
-#include "optimise/incumbent_neighbourhood.h"
-#include "optimise/open_nodes.h"
-#include "optimise/threshold_passes.h"
-#include "optimise/worker_threads.h"
+#include "optimise/exact/exact_search.h"
+#include "optimise/exact/incumbent_neighbourhood.h"
+#include "optimise/exact/open_nodes.h"
+#include "optimise/exact/threshold_passes.h"
+#include "optimise/worker_pool.h"
 
 namespace qor {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Nodes per round: enough to keep the workers busy, few enough that an
-// incumbent found in one round soon prunes the next.
-constexpr std::size_t kRoundNodes = 32;
-// The first node of a round dives to a leaf for a better incumbent; the
-// others go down only this far and leave the rest open, so that the nodes
-// searched are mostly those that hold the bound up.
-constexpr int kShortDive = 4;
-// Pass tasks per round (threshold_passes.h), each up to
-// ExactOptions::taskWork: with the rounds' own nodes they keep eight
-// threads busy, and the passes, which find nearly all of the good
-// selections, take most of the work. A dive from the best node stops
-// after half of that, so that it holds the round up no longer than a pass
-// task, and leaves what it did not search open like the rest.
-constexpr std::size_t kPassTasks = 24;
-
-// Worker threads that run the tasks of one round at a time; a task is
-// handed to whichever worker is free. Where no thread could be made, the
-// calling thread runs the round's tasks itself as it waits. A worker whose
-// task runs out of memory leaves it to the others and ends; a task starts
-// from nothing each time, so the answer stays the same. When the last one
-// ends so, the search fails with std::bad_alloc.
-class WorkerPool {
- public:
-  WorkerPool(int threads, const ThreadStarter* starter,
-             std::function<void(int worker, int task)> work)
-      : work_(std::move(work)), threads_(starter) {
-    // Under the lock, so that no worker counts itself out before all are
-    // counted in.
-    std::lock_guard<std::mutex> lock(mu_);
-    live_ = threads_.StartUpTo(threads, [this](int w) { Loop(w); });
-  }
-  ~WorkerPool() {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    threads_.Join();
-  }
-
-  void Start(int tasks) {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      tasks_ = tasks;
-      next_ = finished_ = 0;
-      retry_.clear();
-      // Room for every task here: a worker out of memory allocates nothing.
-      retry_.reserve(static_cast<std::size_t>(tasks));
-    }
-    wake_.notify_all();
-  }
-
-  // True when every task of the round is done (or none can be any more);
-  // waits at most `seconds`.
-  bool WaitFor(double seconds) {
-    if (threads_.size() == 0) {
-      for (int task = 0; task < tasks_; ++task) failure_.Run([&] { work_(0, task); });
-      finished_ = next_ = tasks_;
-      return true;
-    }
-    std::unique_lock<std::mutex> lock(mu_);
-    return done_.wait_for(lock, std::chrono::duration<double>(seconds),
-                          [this] { return finished_ == tasks_ || live_ == 0; });
-  }
-
-  // Throws what a task threw, once the round is done.
-  void RethrowFailure() { failure_.Rethrow(); }
-
- private:
-  void Loop(int worker) {
-    std::unique_lock<std::mutex> lock(mu_);
-    for (;;) {
-      wake_.wait(lock, [this] { return quit_ || !retry_.empty() || next_ < tasks_; });
-      if (quit_) return;
-      int task;
-      if (!retry_.empty()) {
-        task = retry_.back();
-        retry_.pop_back();
-      } else {
-        task = next_++;
-      }
-      lock.unlock();
-      bool outOfMemory = false;
-      try {
-        work_(worker, task);
-      } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-      } catch (...) {
-        failure_.Keep(std::current_exception());
-      }
-      lock.lock();
-      if (outOfMemory) {
-        if (--live_ == 0) {
-          failure_.Keep(std::make_exception_ptr(std::bad_alloc()));
-          done_.notify_all();
-        } else {
-          retry_.push_back(task);
-          wake_.notify_all();
-        }
-        return;
-      }
-      if (++finished_ == tasks_) done_.notify_all();
-    }
-  }
-
-  std::function<void(int, int)> work_;
-  FirstFailure failure_;
-  std::mutex mu_;
-  std::condition_variable wake_, done_;
-  int tasks_ = 0, next_ = 0, finished_ = 0;
-  std::vector<int> retry_;  // tasks left by a worker that ran out of memory
-  int live_ = 0;            // workers that have not ended so
-  bool quit_ = false;
-  WorkerThreads threads_;  // last: its threads use everything above
-};
 
 bool Stopping(const ExactOptions& options, Clock::time_point start) {
   if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed) != 0) return true;
@@ -153,19 +34,23 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     r.feasible = r.proved = true;
     return r;
   }
+  const SearchTuning& tuning = options.tuning;
   SearchControl control;
   control.start = Clock::now();
+  // The problem, built once and read by every worker.
+  ExactProblem problem;
+  if (!problem.Build(o, budgets)) {
+    r.finite = false;
+    return r;
+  }
   // Each worker thread's own search; beyond the first, only as many as
   // there is memory for.
   int threads = std::clamp(options.threads, 1, 256);
   std::vector<std::unique_ptr<ExactSearch>> workers;
   for (int w = 0; w < threads; ++w) {
     try {
-      workers.push_back(std::make_unique<ExactSearch>(o, budgets, options, &control));
-      if (!workers.back()->Prepare()) {
-        r.finite = false;
-        return r;
-      }
+      workers.push_back(std::make_unique<ExactSearch>(problem, options, &control));
+      workers.back()->Prepare();
     } catch (const std::bad_alloc&) {
       if (w == 0) throw;
       workers.resize(static_cast<std::size_t>(w));
@@ -212,7 +97,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       plan.ties = ties;
       // The root only bounds and splits: the passes start from it in the
       // next round, beside the dives from its children.
-      plan.dive = !dive ? -1 : round[t].parent == nullptr ? 0 : t == 0 ? K : kShortDive;
+      plan.dive = !dive ? -1 : round[t].parent == nullptr ? 0 : t == 0 ? K : tuning.shortDive;
       plan.keepBasis = t == 0;
       if (dive && t == 0 && round[t].parent != nullptr) plan.workCap = diveWork;
     } else if (static_cast<std::size_t>(t) >= passEnd) {
@@ -260,7 +145,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     counts[k] = std::clamp<int>(o.candidateAlternatives(k + 1), 0, kMaxAlternatives);
   auto startSearch = [&](TieRule rule) {
     ties = rule;
-    passes = std::make_unique<ThresholdPasses>(taskWork);
+    passes = std::make_unique<ThresholdPasses>(taskWork, tuning);
     open.Clear();
     open.Push(OpenNode());  // the root
     rootTop = kInf;
@@ -276,7 +161,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     if (passes->proved()) open.Clear();
     round.clear();
     const double level = first.Level(ties, incumbent);
-    while (round.size() < kRoundNodes && !open.empty()) {
+    while (round.size() < tuning.roundNodes && !open.empty()) {
       if (open.Top() < level) {
         open.Clear();  // no node left can reach it
         break;
@@ -294,7 +179,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     }
     bestFirst = round.size();
     if (passes->started()) {
-      passes->Take(passesOnly ? kRoundNodes + kPassTasks : kPassTasks, &round);
+      passes->Take(passesOnly ? tuning.roundNodes + tuning.passTasks : tuning.passTasks, &round);
       passPlan = passes->Plan();
       passPlan.ties = ties;
     }

@@ -1,4 +1,4 @@
-#include "optimise/open_nodes.h"
+#include "optimise/exact/open_nodes.h"
 
 #include <algorithm>
 
