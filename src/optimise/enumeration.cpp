@@ -1,7 +1,6 @@
 #include "optimise/enumeration.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -65,18 +64,19 @@ Checkpoint ToCheckpoint(const EnumerationProgress& p, const CheckpointFingerprin
 // ended, which keeps checkpoints within 1 % of the run. The ones passed
 // over are each superseded by a later one.
 struct CheckpointContext {
-  using Clock = std::chrono::steady_clock;
-
   Session* s = nullptr;
+  const SteadyClock* clock = nullptr;  // the Env's
   CheckpointFingerprint fingerprint;  // of the problem being searched
   bool failed = false;
-  Clock::time_point allowed{};        // no checkpoint before this
-  std::optional<Clock::time_point> asked;  // when the one being written was agreed to
+  // In seconds on the clock: no checkpoint before allowed; asked is when
+  // the one being written was agreed to.
+  double allowed = -std::numeric_limits<double>::infinity();
+  std::optional<double> asked;
 };
 
 bool CheckpointWanted(void* context) {
   auto* c = static_cast<CheckpointContext*>(context);
-  const CheckpointContext::Clock::time_point now = CheckpointContext::Clock::now();
+  const double now = c->clock->Seconds();
   if (now < c->allowed) return false;
   c->asked = now;
   return true;
@@ -84,7 +84,7 @@ bool CheckpointWanted(void* context) {
 
 void SaveCheckpoint(void* context, const EnumerationProgress& p) {
   auto* c = static_cast<CheckpointContext*>(context);
-  const CheckpointContext::Clock::time_point start = c->asked.value_or(CheckpointContext::Clock::now());
+  const double start = c->asked.has_value() ? *c->asked : c->clock->Seconds();
   c->asked.reset();
   File* file = c->s->channels.GetFile(kRecoveryChannel);
   if ((file == nullptr || !WriteCheckpoint(*file, ToCheckpoint(p, c->fingerprint))) &&
@@ -92,7 +92,7 @@ void SaveCheckpoint(void* context, const EnumerationProgress& p) {
     c->failed = true;  // said once; the enumeration itself goes on
     Write(*c->s, kTerminal, kCheckpointLost);
   }
-  const CheckpointContext::Clock::time_point end = CheckpointContext::Clock::now();
+  const double end = c->clock->Seconds();
   c->allowed = end + 99 * (end - start);
 }
 
@@ -101,10 +101,9 @@ void SaveCheckpoint(void* context, const EnumerationProgress& p) {
 // turns either into the stop that every worker heeds, and redraws the
 // progress line on the way.
 struct Stopper {
-  using Clock = std::chrono::steady_clock;
-
   const std::atomic<int>* signal = nullptr;
-  std::optional<Clock::time_point> deadline;
+  const SteadyClock* clock = nullptr;  // the Env's
+  std::optional<double> deadline;      // on the clock
   ProgressLine* line = nullptr;
   std::atomic<int> stop{0};
   bool timedOut = false;  // the stop came from the limit
@@ -115,7 +114,7 @@ struct Stopper {
     if (c->stop.load(std::memory_order_relaxed) != 0) return;
     if (c->signal->load(std::memory_order_relaxed) != 0) {
       c->stop.store(1, std::memory_order_relaxed);
-    } else if (c->deadline && Clock::now() >= *c->deadline) {
+    } else if (c->deadline && c->clock->Seconds() >= *c->deadline) {
       c->timedOut = true;
       c->stop.store(1, std::memory_order_relaxed);
     }
@@ -172,6 +171,7 @@ void EnumerateSelections(Session& s) {
   o.stoppedCheckpoint.reset();
   CheckpointContext context;
   context.s = &s;
+  context.clock = &s.channels.env().Clock();
   context.fingerprint = fingerprint;
   EnumerationProgress frontier;
   bool timedOut = false;
@@ -181,11 +181,8 @@ void EnumerateSelections(Session& s) {
     if (env.ErrorIsTerminal()) line.emplace(env, *tables, progress.position.data());
     Stopper stopper;
     stopper.signal = &env.signals().stop();
-    if (o.timeLimitSeconds > 0.0f) {
-      stopper.deadline = Stopper::Clock::now() +
-                         std::chrono::duration_cast<Stopper::Clock::duration>(
-                             std::chrono::duration<double>(o.timeLimitSeconds));
-    }
+    stopper.clock = &env.Clock();
+    if (o.timeLimitSeconds > 0.0f) stopper.deadline = env.Clock().Seconds() + o.timeLimitSeconds;
     if (line) stopper.line = &*line;
     EnumerationWatch watch;
     watch.stop = &stopper.stop;

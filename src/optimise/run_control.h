@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/env.h"
 #include "optimise/optimiser_state.h"
 
 namespace qor {
@@ -35,9 +36,15 @@ struct RunControl {
   // The method stops soon once *stop is non-zero.
   const std::atomic<int>* stop = nullptr;
   double timeLimitSeconds = 0.0;  // 0: no limit
+  // What the time limit and the progress are measured by: the session's
+  // Env's (nullptr: the system's steady clock).
+  const SteadyClock* clock = nullptr;
   RunProgressFn progress = nullptr;  // called about every progressSeconds
   void* context = nullptr;
   double progressSeconds = 0.25;
+
+  // Seconds on the clock, from a moment of its own.
+  double Seconds() const { return (clock != nullptr ? *clock : SystemSteadyClock()).Seconds(); }
 };
 
 struct RunOutcome {

@@ -1,7 +1,6 @@
 #include "optimise/scenario_solver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -25,16 +24,16 @@ constexpr double kEnumeratedCombinations = 2000000.0;
 // odometer shows its position to look every few thousand steps and then
 // reads stop.
 struct EnumerationClock {
-  using Clock = std::chrono::steady_clock;
   const std::atomic<int>* outer = nullptr;
+  const RunControl* control = nullptr;
   bool limited = false;
-  Clock::time_point end{};
+  double end = 0.0;  // on the run control's clock
   std::atomic<int> stop{0};
 
   static void Look(void* context, const std::int32_t*) {
     auto* c = static_cast<EnumerationClock*>(context);
     if ((c->outer != nullptr && c->outer->load(std::memory_order_relaxed) != 0) ||
-        (c->limited && Clock::now() >= c->end))
+        (c->limited && c->control->Seconds() >= c->end))
       c->stop.store(1, std::memory_order_relaxed);
   }
 };
@@ -75,11 +74,9 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     EnumerationProgress progress = FreshProgress(*tables);
     EnumerationClock clock;
     clock.outer = options.stop;
+    clock.control = &options;
     clock.limited = options.timeLimitSeconds > 0.0;
-    if (clock.limited)
-      clock.end = EnumerationClock::Clock::now() +
-                  std::chrono::duration_cast<EnumerationClock::Clock::duration>(
-                      std::chrono::duration<double>(options.timeLimitSeconds));
+    if (clock.limited) clock.end = options.Seconds() + options.timeLimitSeconds;
     EnumerationWatch watch;
     watch.look = &EnumerationClock::Look;
     watch.context = &clock;
@@ -102,6 +99,7 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     ExactOptions eo;
     eo.timeLimitSeconds = options.timeLimitSeconds;
     eo.stop = options.stop;
+    eo.clock = options.clock;
     eo.threads = threads;
     eo.threadStarter = options.threadStarter;
     eo.openNodeBytes = openNodeBytes;

@@ -336,7 +336,7 @@ TEST(BranchAndBound, PassesCutIntoTasksSearchEveryNodeThatMatters) {
     for (long long work : {1LL, 5000LL}) {
       ExactOptions options;
       SearchControl control;
-      control.start = SearchControl::Clock::now();
+      control.start = options.Seconds();
       ExactProblem problem;
       ASSERT_TRUE(problem.Build(*o, budgets));
       ExactSearch search(problem, options, &control);
