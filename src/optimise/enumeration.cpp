@@ -12,6 +12,7 @@
 #include "optimise/checkpoint_fingerprint.h"
 #include "optimise/enumeration_closing_line.h"
 #include "optimise/enumeration_core.h"
+#include "optimise/enumeration_method.h"
 #include "optimise/enumeration_parallel.h"
 #include "optimise/enumeration_progress.h"
 #include "optimise/optimiser_state.h"
@@ -96,30 +97,11 @@ void SaveCheckpoint(void* context, const EnumerationProgress& p) {
   c->allowed = end + 99 * (end - start);
 }
 
-// What ends the enumeration before its end: a signal (Ctrl-C, or one that
-// ends the run) or the TIME limit. The watch's look, on the calling thread,
-// turns either into the stop that every worker heeds, and redraws the
-// progress line on the way.
-struct Stopper {
-  const std::atomic<int>* signal = nullptr;
-  const SteadyClock* clock = nullptr;  // the Env's
-  std::optional<double> deadline;      // on the clock
-  ProgressLine* line = nullptr;
-  std::atomic<int> stop{0};
-  bool timedOut = false;  // the stop came from the limit
-
-  static void Look(void* context, const std::int32_t* position) {
-    auto* c = static_cast<Stopper*>(context);
-    if (c->line != nullptr) c->line->Update(position);
-    if (c->stop.load(std::memory_order_relaxed) != 0) return;
-    if (c->signal->load(std::memory_order_relaxed) != 0) {
-      c->stop.store(1, std::memory_order_relaxed);
-    } else if (c->deadline && c->clock->Seconds() >= *c->deadline) {
-      c->timedOut = true;
-      c->stop.store(1, std::memory_order_relaxed);
-    }
-  }
-};
+// The watch's look, on the calling thread, redraws the progress line
+// before the run control's stop and time limit are looked at.
+void UpdateLine(void* context, const std::int32_t* position) {
+  static_cast<ProgressLine*>(context)->Update(position);
+}
 
 }  // namespace
 
@@ -179,25 +161,23 @@ void EnumerateSelections(Session& s) {
     Env& env = s.channels.env();
     std::optional<ProgressLine> line;
     if (env.ErrorIsTerminal()) line.emplace(env, *tables, progress.position.data());
-    Stopper stopper;
-    stopper.signal = &env.signals().stop();
-    stopper.clock = &env.Clock();
-    if (o.timeLimitSeconds > 0.0f) stopper.deadline = env.Clock().Seconds() + o.timeLimitSeconds;
-    if (line) stopper.line = &*line;
-    EnumerationWatch watch;
-    watch.stop = &stopper.stop;
-    watch.look = &Stopper::Look;
-    watch.context = &stopper;
+    // A signal (Ctrl-C, or one that ends the run) or the TIME limit ends
+    // the enumeration before its end.
+    RunControl control;
+    control.threads = OptimiserThreads(env, o.threadLimit);
+    control.stop = &env.signals().stop();
+    control.clock = &env.Clock();
+    control.timeLimitSeconds = o.timeLimitSeconds > 0.0f ? o.timeLimitSeconds : 0.0;
     EnumerationRun run;
-    run.threads = OptimiserThreads(s.channels.env(), o.threadLimit);
-    run.watch = &watch;
     run.checkpointEvery = o.recoveryMode != 0 ? kCheckpointInterval : 0;
     run.checkpoint = &SaveCheckpoint;
     run.checkpointWanted = &CheckpointWanted;
     run.context = &context;
     run.frontier = &frontier;
-    RunEnumerationOn(*tables, &progress, run);
-    timedOut = stopper.timedOut;
+    const EnumerationOutcome outcome =
+        line ? EnumerateByControl(*tables, &progress, control, run, &UpdateLine, &*line)
+             : EnumerateByControl(*tables, &progress, control, run);
+    timedOut = outcome.timedOut;
     // An interrupt has done its work once the run stopped on it; a signal
     // that ends the run stays for the command loop.
     env.signals().ClearInterrupt();

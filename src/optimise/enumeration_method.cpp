@@ -15,13 +15,16 @@ namespace {
 // reads stop, so the clock is read there and never in the inner loop.
 struct Deadline {
   const RunControl* control = nullptr;
+  void (*look)(void* context, const std::int32_t* position) = nullptr;
+  void* lookContext = nullptr;
   bool limited = false;
   double end = 0.0;  // on the control's clock
   std::atomic<int> stop{0};
   bool timedOut = false;
 
-  static void Look(void* context, const std::int32_t*) {
+  static void Look(void* context, const std::int32_t* position) {
     auto* c = static_cast<Deadline*>(context);
+    if (c->look != nullptr) c->look(c->lookContext, position);
     if (c->stop.load(std::memory_order_relaxed) != 0) return;
     if (c->control->stop != nullptr && c->control->stop->load(std::memory_order_relaxed) != 0) {
       c->stop.store(1, std::memory_order_relaxed);
@@ -48,26 +51,36 @@ EnumerationOutcome SolveByEnumeration(const OptimiserState& o, int budgets,
   auto tables = std::make_unique<EnumerationTables>();  // about 33 KB
   BuildEnumerationTables(o, budgets, tables.get());
   EnumerationProgress progress = FreshProgress(*tables);
+  return EnumerateByControl(*tables, &progress, control, EnumerationRun());
+}
+
+EnumerationOutcome EnumerateByControl(const EnumerationTables& t, EnumerationProgress* p,
+                                      const RunControl& control, EnumerationRun run,
+                                      void (*look)(void* context, const std::int32_t* position),
+                                      void* lookContext) {
+  EnumerationOutcome r;
+  r.bound = std::numeric_limits<double>::infinity();
   Deadline deadline;
   deadline.control = &control;
+  deadline.look = look;
+  deadline.lookContext = lookContext;
   deadline.limited = control.timeLimitSeconds > 0.0;
   if (deadline.limited) deadline.end = control.Seconds() + control.timeLimitSeconds;
   EnumerationWatch watch;
   watch.look = &Deadline::Look;
   watch.context = &deadline;
   watch.stop = &deadline.stop;
-  EnumerationRun run;
   run.threads = control.threads;
   run.threadStarter = control.threadStarter;
   run.watch = &watch;
-  RunEnumerationOn(*tables, &progress, run);
-  r.fitting = progress.dataPointCount;
-  r.proved = !progress.stopped;
-  r.timedOut = progress.stopped && deadline.timedOut;
-  if (progress.bestPosition[0] != 0) {
+  RunEnumerationOn(t, p, run);
+  r.fitting = p->dataPointCount;
+  r.proved = !p->stopped;
+  r.timedOut = p->stopped && deadline.timedOut;
+  if (p->bestPosition[0] != 0) {
     r.feasible = true;
-    r.bestNpv = progress.bestNpv;
-    for (int k = 0; k < K; ++k) r.choice[k + 1] = progress.bestPosition[k];
+    r.bestNpv = p->bestNpv;
+    for (int k = 0; k < t.levels; ++k) r.choice[k + 1] = p->bestPosition[k];
   }
   if (r.proved) r.bound = r.feasible ? static_cast<double>(r.bestNpv)
                                      : -std::numeric_limits<double>::infinity();

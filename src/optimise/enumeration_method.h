@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "optimise/enumeration_core.h"
+#include "optimise/enumeration_parallel.h"
 #include "optimise/run_control.h"
 
 namespace qor {
@@ -25,5 +27,16 @@ struct EnumerationOutcome : RunOutcome {
 // the best of those it counted, and bounds nothing (bound is infinite).
 EnumerationOutcome SolveByEnumeration(const OptimiserState& o, int budgets,
                                       const RunControl& control);
+
+// The same from *p on tables already built, with what OPTI TOTA adds
+// taken from run: its checkpoints and frontier (run's threads, thread
+// starter and watch are the control's). look, when given, is called at each
+// look of the watch, before the stop is decided, with the next position
+// (for the progress line). *p ends as RunEnumerationOn leaves it.
+EnumerationOutcome EnumerateByControl(const EnumerationTables& t, EnumerationProgress* p,
+                                      const RunControl& control, EnumerationRun run,
+                                      void (*look)(void* context, const std::int32_t* position) =
+                                          nullptr,
+                                      void* lookContext = nullptr);
 
 }  // namespace qor
