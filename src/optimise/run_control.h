@@ -1,9 +1,9 @@
 // What a method of optimisation is given to run by, and what it gives
-// back, the same for every method that takes them (the exact search and
-// the scenario solver of SWEE and EXPL so far): the threads, the stop
-// flag, the time limit and the progress calls in; whether a fitting
-// selection was found and proved best, its total, the bound and the
-// selection out.
+// back, the same for every method (the heuristic, the total enumeration,
+// the exact search, and the scenario solver of SWEE and EXPL that drives
+// them): the threads, the stop flag, the time limit, the clock and the
+// progress calls in; whether a fitting selection was found and proved
+// best, its total, the bound and the selection out.
 #pragma once
 
 #include <array>
