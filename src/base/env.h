@@ -144,6 +144,18 @@ struct CalendarTime {
   std::int32_t utcOffsetMinutes = 0;
 };
 
+// A clock that only moves forward, for time limits, progress and rates:
+// seconds since a moment of its own. Safe to read from any thread, and
+// cheap (a search reads it between steps, never inside its inner loop).
+class SteadyClock {
+ public:
+  virtual ~SteadyClock() = default;
+  virtual double Seconds() const = 0;
+};
+
+// The system's steady clock.
+const SteadyClock& SystemSteadyClock();
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -199,6 +211,9 @@ class Env {
   virtual bool IsExecutableFile(const std::string& /*path*/) { return false; }
   // The date and time now, for the reports that say when they were made.
   virtual CalendarTime Now() { return CalendarTime(); }
+  // The clock that time limits and rates are measured by (never the wall
+  // clock of Now(), which may jump).
+  virtual const SteadyClock& Clock() { return SystemSteadyClock(); }
 
   SignalState& signals() { return signals_; }
 

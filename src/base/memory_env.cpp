@@ -1,10 +1,37 @@
 #include "base/memory_env.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstring>
 
 namespace qor {
+
+std::int64_t TestClock::Nanoseconds(double seconds) {
+  return static_cast<std::int64_t>(std::llround(seconds * 1e9));
+}
+
+double TestClock::Seconds() const {
+  if (!held_.load(std::memory_order_acquire)) return SystemSteadyClock().Seconds();
+  const std::int64_t now =
+      now_.fetch_add(step_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  return static_cast<double>(now) * 1e-9;
+}
+
+void TestClock::Set(double seconds) {
+  now_.store(Nanoseconds(seconds), std::memory_order_relaxed);
+  held_.store(true, std::memory_order_release);
+}
+
+void TestClock::Advance(double seconds) {
+  if (!held_.load(std::memory_order_acquire)) Set(SystemSteadyClock().Seconds());
+  now_.fetch_add(Nanoseconds(seconds), std::memory_order_relaxed);
+}
+
+void TestClock::SetStep(double seconds) {
+  step_.store(Nanoseconds(seconds), std::memory_order_relaxed);
+  if (!held_.load(std::memory_order_acquire)) Set(SystemSteadyClock().Seconds());
+}
 
 // Asks the env for its faults at every access, so a fault set while the file
 // is open takes effect at once.

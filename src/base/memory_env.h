@@ -21,6 +21,7 @@
 //   EXPECT_NE(env.output().find("Stop"), std::string::npos);
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -36,6 +37,27 @@
 #include "base/env.h"
 
 namespace qor {
+
+// A steady clock a test sets: it follows the system's until Set() or
+// SetStep() is called; from then on it shows the time set, moved on by
+// Advance() and by the step at every read, so that a time limit falls at
+// the same point of a run on every machine. Safe from any thread.
+class TestClock : public SteadyClock {
+ public:
+  double Seconds() const override;
+  void Set(double seconds);
+  void Advance(double seconds);
+  // Every read moves the clock on by this much after showing it (0: it
+  // stands still between Set() and Advance()).
+  void SetStep(double seconds);
+
+ private:
+  static std::int64_t Nanoseconds(double seconds);
+
+  std::atomic<bool> held_{false};
+  mutable std::atomic<std::int64_t> now_{0};  // nanoseconds, once held
+  std::atomic<std::int64_t> step_{0};
+};
 
 class MemoryEnv : public Env {
  public:
@@ -86,6 +108,8 @@ class MemoryEnv : public Env {
   // for byte: 2001-02-03 04:05:06 UTC until set otherwise.
   CalendarTime Now() override { return now_; }
   void SetNow(const CalendarTime& now) { now_ = now; }
+  const SteadyClock& Clock() override { return clock_; }
+  TestClock& clock() { return clock_; }
 
  private:
   class MemoryFile;
@@ -103,6 +127,7 @@ class MemoryEnv : public Env {
   std::size_t outputBytes_ = 0;
   int flushes_ = 0;
   CalendarTime now_{2001, 2, 3, 4, 5, 6, 0};
+  TestClock clock_;
 };
 
 }  // namespace qor

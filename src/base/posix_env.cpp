@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,19 @@
 extern char** environ;
 
 namespace qor {
+
+const SteadyClock& SystemSteadyClock() {
+  class System : public SteadyClock {
+   public:
+    double Seconds() const override {
+      return std::chrono::duration<double>(
+                 std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+  };
+  static const System clock;
+  return clock;
+}
+
 namespace {
 
 // The signal handlers reach the one Env's record through this; it is set

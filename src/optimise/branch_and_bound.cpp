@@ -127,6 +127,7 @@ void ExactSelection(Session& s, double timeLimitSeconds) {
   ExactOptions options;
   options.timeLimitSeconds = timeLimitSeconds;
   options.stop = &env.signals().stop();
+  options.clock = &env.Clock();
   options.threads = OptimiserThreads(s.channels.env(), s.optimiser.threadLimit);
   if (env.ErrorIsTerminal()) {
     options.progress = &ShowProgress;

@@ -191,6 +191,7 @@ void SweepBudget(Session& s) {
   options.lpBound = true;
   Env& env = s.channels.env();
   options.stop = &env.signals().stop();
+  options.clock = &env.Clock();
   const std::vector<ScenarioResult> results = SolveScenarios(t, limits, options);
   const bool interrupted = env.signals().InterruptPending() || env.signals().TerminationPending() != 0;
   // An interrupt has done its work once the searches stopped on it; a

@@ -1,7 +1,6 @@
 #include "optimise/enumeration.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "optimise/checkpoint_fingerprint.h"
 #include "optimise/enumeration_closing_line.h"
 #include "optimise/enumeration_core.h"
+#include "optimise/enumeration_method.h"
 #include "optimise/enumeration_parallel.h"
 #include "optimise/enumeration_progress.h"
 #include "optimise/optimiser_state.h"
@@ -65,18 +65,19 @@ Checkpoint ToCheckpoint(const EnumerationProgress& p, const CheckpointFingerprin
 // ended, which keeps checkpoints within 1 % of the run. The ones passed
 // over are each superseded by a later one.
 struct CheckpointContext {
-  using Clock = std::chrono::steady_clock;
-
   Session* s = nullptr;
+  const SteadyClock* clock = nullptr;  // the Env's
   CheckpointFingerprint fingerprint;  // of the problem being searched
   bool failed = false;
-  Clock::time_point allowed{};        // no checkpoint before this
-  std::optional<Clock::time_point> asked;  // when the one being written was agreed to
+  // In seconds on the clock: no checkpoint before allowed; asked is when
+  // the one being written was agreed to.
+  double allowed = -std::numeric_limits<double>::infinity();
+  std::optional<double> asked;
 };
 
 bool CheckpointWanted(void* context) {
   auto* c = static_cast<CheckpointContext*>(context);
-  const CheckpointContext::Clock::time_point now = CheckpointContext::Clock::now();
+  const double now = c->clock->Seconds();
   if (now < c->allowed) return false;
   c->asked = now;
   return true;
@@ -84,7 +85,7 @@ bool CheckpointWanted(void* context) {
 
 void SaveCheckpoint(void* context, const EnumerationProgress& p) {
   auto* c = static_cast<CheckpointContext*>(context);
-  const CheckpointContext::Clock::time_point start = c->asked.value_or(CheckpointContext::Clock::now());
+  const double start = c->asked.has_value() ? *c->asked : c->clock->Seconds();
   c->asked.reset();
   File* file = c->s->channels.GetFile(kRecoveryChannel);
   if ((file == nullptr || !WriteCheckpoint(*file, ToCheckpoint(p, c->fingerprint))) &&
@@ -92,35 +93,15 @@ void SaveCheckpoint(void* context, const EnumerationProgress& p) {
     c->failed = true;  // said once; the enumeration itself goes on
     Write(*c->s, kTerminal, kCheckpointLost);
   }
-  const CheckpointContext::Clock::time_point end = CheckpointContext::Clock::now();
+  const double end = c->clock->Seconds();
   c->allowed = end + 99 * (end - start);
 }
 
-// What ends the enumeration before its end: a signal (Ctrl-C, or one that
-// ends the run) or the TIME limit. The watch's look, on the calling thread,
-// turns either into the stop that every worker heeds, and redraws the
-// progress line on the way.
-struct Stopper {
-  using Clock = std::chrono::steady_clock;
-
-  const std::atomic<int>* signal = nullptr;
-  std::optional<Clock::time_point> deadline;
-  ProgressLine* line = nullptr;
-  std::atomic<int> stop{0};
-  bool timedOut = false;  // the stop came from the limit
-
-  static void Look(void* context, const std::int32_t* position) {
-    auto* c = static_cast<Stopper*>(context);
-    if (c->line != nullptr) c->line->Update(position);
-    if (c->stop.load(std::memory_order_relaxed) != 0) return;
-    if (c->signal->load(std::memory_order_relaxed) != 0) {
-      c->stop.store(1, std::memory_order_relaxed);
-    } else if (c->deadline && Clock::now() >= *c->deadline) {
-      c->timedOut = true;
-      c->stop.store(1, std::memory_order_relaxed);
-    }
-  }
-};
+// The watch's look, on the calling thread, redraws the progress line
+// before the run control's stop and time limit are looked at.
+void UpdateLine(void* context, const std::int32_t* position) {
+  static_cast<ProgressLine*>(context)->Update(position);
+}
 
 }  // namespace
 
@@ -172,6 +153,7 @@ void EnumerateSelections(Session& s) {
   o.stoppedCheckpoint.reset();
   CheckpointContext context;
   context.s = &s;
+  context.clock = &s.channels.env().Clock();
   context.fingerprint = fingerprint;
   EnumerationProgress frontier;
   bool timedOut = false;
@@ -179,28 +161,23 @@ void EnumerateSelections(Session& s) {
     Env& env = s.channels.env();
     std::optional<ProgressLine> line;
     if (env.ErrorIsTerminal()) line.emplace(env, *tables, progress.position.data());
-    Stopper stopper;
-    stopper.signal = &env.signals().stop();
-    if (o.timeLimitSeconds > 0.0f) {
-      stopper.deadline = Stopper::Clock::now() +
-                         std::chrono::duration_cast<Stopper::Clock::duration>(
-                             std::chrono::duration<double>(o.timeLimitSeconds));
-    }
-    if (line) stopper.line = &*line;
-    EnumerationWatch watch;
-    watch.stop = &stopper.stop;
-    watch.look = &Stopper::Look;
-    watch.context = &stopper;
+    // A signal (Ctrl-C, or one that ends the run) or the TIME limit ends
+    // the enumeration before its end.
+    RunControl control;
+    control.threads = OptimiserThreads(env, o.threadLimit);
+    control.stop = &env.signals().stop();
+    control.clock = &env.Clock();
+    control.timeLimitSeconds = o.timeLimitSeconds > 0.0f ? o.timeLimitSeconds : 0.0;
     EnumerationRun run;
-    run.threads = OptimiserThreads(s.channels.env(), o.threadLimit);
-    run.watch = &watch;
     run.checkpointEvery = o.recoveryMode != 0 ? kCheckpointInterval : 0;
     run.checkpoint = &SaveCheckpoint;
     run.checkpointWanted = &CheckpointWanted;
     run.context = &context;
     run.frontier = &frontier;
-    RunEnumerationOn(*tables, &progress, run);
-    timedOut = stopper.timedOut;
+    const EnumerationOutcome outcome =
+        line ? EnumerateByControl(*tables, &progress, control, run, &UpdateLine, &*line)
+             : EnumerateByControl(*tables, &progress, control, run);
+    timedOut = outcome.timedOut;
     // An interrupt has done its work once the run stopped on it; a signal
     // that ends the run stays for the command loop.
     env.signals().ClearInterrupt();

@@ -55,8 +55,8 @@ ProgressLine::ProgressLine(Env& env, const EnumerationTables& t, const std::int3
     : env_(env), t_(t) {
   for (int j = 0; j < t.levels; ++j) total_ *= t.alternatives[j];
   startDone_ = Done(startPosition);
-  start_ = Clock::now();
-  next_ = start_ + std::chrono::seconds(1);
+  start_ = env.Clock().Seconds();
+  next_ = start_ + 1.0;
 }
 
 ProgressLine::~ProgressLine() {
@@ -71,11 +71,11 @@ double ProgressLine::Done(const std::int32_t* position) const {
 }
 
 void ProgressLine::Update(const std::int32_t* position) {
-  const Clock::time_point now = Clock::now();
+  const double now = env_.Clock().Seconds();
   if (now < next_) return;
-  next_ = now + std::chrono::milliseconds(250);
+  next_ = now + 0.25;
   const double done = Done(position);
-  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double seconds = now - start_;
   const double rate = seconds > 0.0 ? (done - startDone_) / seconds : 0.0;
   Show("\r\033[K" + ProgressText(done, total_, rate));
 }

@@ -10,7 +10,6 @@
 // whose width does not grow with them.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,8 +31,6 @@ std::string ProgressText(double done, double total, double rate);
 
 class ProgressLine {
  public:
-  using Clock = std::chrono::steady_clock;
-
   // Counts from startPosition, where the run begins (a resumed run's rate
   // is that of its own work).
   ProgressLine(Env& env, const EnumerationTables& t, const std::int32_t* startPosition);
@@ -54,7 +51,7 @@ class ProgressLine {
   const EnumerationTables& t_;
   double total_ = 1.0;
   double startDone_ = 0.0;
-  Clock::time_point start_, next_;
+  double start_ = 0.0, next_ = 0.0;  // on the Env's clock
   bool shown_ = false;
 };
 

@@ -600,6 +600,7 @@ void ExplainSolution(Session& s) {
   options.threads = ScenarioThreads(s, settings);
   options.lpBound = true;
   options.stop = &s.channels.env().signals().stop();
+  options.clock = &s.channels.env().Clock();
   Explanation explanation(s, t, method, options);
   explanation.Solve();
   explanation.Write();

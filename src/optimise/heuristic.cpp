@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/channels.h"
 #include "base/errors.h"
@@ -187,13 +188,33 @@ bool SelectByHeuristic(const OptimiserState& o, int budgets, std::vector<std::in
   return true;
 }
 
+RunOutcome SolveByHeuristic(const OptimiserState& o, int budgets, const RunControl&) {
+  RunOutcome r;
+  const int K = o.candidateCount;
+  if (K == 0) {
+    r.feasible = r.proved = true;
+    return r;
+  }
+  r.bound = std::numeric_limits<double>::infinity();
+  std::vector<std::int32_t> current;
+  if (!SelectByHeuristic(o, budgets, &current)) return r;
+  r.feasible = true;
+  float total = 0.0f;
+  for (int k = 1; k <= K; ++k) {
+    r.choice[k] = current[k - 1];
+    if (current[k - 1] > 0) total = total + o.Candidate(k, current[k - 1], 0);
+  }
+  r.bestNpv = total;
+  return r;
+}
+
 void HeuristicSelection(Session& s) {
   OptimiserState& o = s.optimiser;
   Write(s, kDefaultConsole, kVelko);
   const ProblemDefinition& d = s.problem.definition;
   const int budgets = d.resourceCount * d.periodCount;
-  std::vector<std::int32_t> current;
-  if (!SelectByHeuristic(o, budgets, &current)) {
+  const RunOutcome r = SolveByHeuristic(o, budgets, RunControl());
+  if (!r.feasible) {
     ReportError(s, 4, 4,
                 "changing one project's alternative at a time, the heuristic found no selection "
                 "within every limit; OPTI TOTE searches them all");
@@ -201,7 +222,7 @@ void HeuristicSelection(Session& s) {
     return;
   }
   for (int k = 1; k <= o.candidateCount; ++k)
-    RecordChoice(s, o.candidateProject(k), current[k - 1]);
+    RecordChoice(s, o.candidateProject(k), r.choice[k]);
 }
 
 }  // namespace qor

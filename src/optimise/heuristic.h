@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/word.h"
+#include "optimise/run_control.h"
 
 namespace qor {
 
@@ -23,5 +24,13 @@ void HeuristicSelection(Session& s);
 // chosen alternative of candidates 1..candidateCount (index k - 1) and the
 // result is true; false when the repair finds no candidate to step down.
 bool SelectByHeuristic(const OptimiserState& o, int budgets, std::vector<std::int32_t>* current);
+
+// The heuristic as a method of the run control, as the enumeration and the
+// exact search are. It is quick and runs to its end on the calling thread,
+// so it heeds neither the threads nor the stop flag nor the time limit.
+// feasible when it found a selection within every limit (choice, with
+// bestNpv the binary32 sum of its NPVs in the candidates' order); never
+// proved, except with no candidates; it bounds nothing (bound infinite).
+RunOutcome SolveByHeuristic(const OptimiserState& o, int budgets, const RunControl& control);
 
 }  // namespace qor

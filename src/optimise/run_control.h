@@ -1,15 +1,16 @@
 // What a method of optimisation is given to run by, and what it gives
-// back, the same for every method that takes them (the exact search and
-// the scenario solver of SWEE and EXPL so far): the threads, the stop
-// flag, the time limit and the progress calls in; whether a fitting
-// selection was found and proved best, its total, the bound and the
-// selection out.
+// back, the same for every method (the heuristic, the total enumeration,
+// the exact search, and the scenario solver of SWEE and EXPL that drives
+// them): the threads, the stop flag, the time limit, the clock and the
+// progress calls in; whether a fitting selection was found and proved
+// best, its total, the bound and the selection out.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
+#include "base/env.h"
 #include "optimise/optimiser_state.h"
 
 namespace qor {
@@ -35,9 +36,15 @@ struct RunControl {
   // The method stops soon once *stop is non-zero.
   const std::atomic<int>* stop = nullptr;
   double timeLimitSeconds = 0.0;  // 0: no limit
+  // What the time limit and the progress are measured by: the session's
+  // Env's (nullptr: the system's steady clock).
+  const SteadyClock* clock = nullptr;
   RunProgressFn progress = nullptr;  // called about every progressSeconds
   void* context = nullptr;
   double progressSeconds = 0.25;
+
+  // Seconds on the clock, from a moment of its own.
+  double Seconds() const { return (clock != nullptr ? *clock : SystemSteadyClock()).Seconds(); }
 };
 
 struct RunOutcome {

@@ -1,14 +1,13 @@
 #include "optimise/scenario_solver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 
 #include "optimise/branch_and_bound.h"
 #include "optimise/enumeration_core.h"
-#include "optimise/enumeration_parallel.h"
+#include "optimise/enumeration_method.h"
 #include "optimise/heuristic.h"
 #include "optimise/mckp_lp.h"
 #include "optimise/network_bound.h"
@@ -20,24 +19,6 @@ namespace {
 constexpr std::int32_t kEnumerationState = 3;
 // As OPTI without a method word: fewer combinations than this enumerate.
 constexpr double kEnumeratedCombinations = 2000000.0;
-
-// Stops an enumeration at its time limit or on the stop flag: the
-// odometer shows its position to look every few thousand steps and then
-// reads stop.
-struct EnumerationClock {
-  using Clock = std::chrono::steady_clock;
-  const std::atomic<int>* outer = nullptr;
-  bool limited = false;
-  Clock::time_point end{};
-  std::atomic<int> stop{0};
-
-  static void Look(void* context, const std::int32_t*) {
-    auto* c = static_cast<EnumerationClock*>(context);
-    if ((c->outer != nullptr && c->outer->load(std::memory_order_relaxed) != 0) ||
-        (c->limited && Clock::now() >= c->end))
-      c->stop.store(1, std::memory_order_relaxed);
-  }
-};
 
 bool StopRaised(const ScenarioOptions& options) {
   return options.stop != nullptr && options.stop->load(std::memory_order_relaxed) != 0;
@@ -60,50 +41,34 @@ void SolveOne(const ScenarioTables& t, const ScenarioOptions& options, int threa
     r->stopped = r->interrupted = true;
     return;
   }
+  // Every method runs by the same control: this set's share of the threads,
+  // the stop flag, the time limit and the clock; no progress calls.
+  RunControl control = options;
+  control.threads = threads;
+  control.progress = nullptr;
   if (K == 0) {
     r->fits = r->proved = true;
   } else if (options.method == ScenarioMethod::kHeuristic) {
-    std::vector<std::int32_t> current;
-    r->firstSolution = SelectByHeuristic(*o, t.budgets, &current);
+    const RunOutcome x = SolveByHeuristic(*o, t.budgets, control);
+    r->firstSolution = x.feasible;
     if (!r->firstSolution) return;
-    candidateChoice = current;
+    for (int k = 0; k < K; ++k) candidateChoice[static_cast<std::size_t>(k)] = x.choice[k + 1];
     r->fits = true;
     if (options.lpBound) BoundByLp(*o, t.budgets, r);
   } else if (options.method == ScenarioMethod::kEnumeration) {
-    auto tables = std::make_unique<EnumerationTables>();  // about 33 KB
-    BuildEnumerationTables(*o, t.budgets, tables.get());
-    EnumerationProgress progress = FreshProgress(*tables);
-    EnumerationClock clock;
-    clock.outer = options.stop;
-    clock.limited = options.timeLimitSeconds > 0.0;
-    if (clock.limited)
-      clock.end = EnumerationClock::Clock::now() +
-                  std::chrono::duration_cast<EnumerationClock::Clock::duration>(
-                      std::chrono::duration<double>(options.timeLimitSeconds));
-    EnumerationWatch watch;
-    watch.look = &EnumerationClock::Look;
-    watch.context = &clock;
-    watch.stop = &clock.stop;
-    EnumerationRun run;
-    run.threads = threads;
-    run.threadStarter = options.threadStarter;
-    run.watch = &watch;
-    RunEnumerationOn(*tables, &progress, run);
-    r->stopped = progress.stopped;
-    r->interrupted = progress.stopped && StopRaised(options);
-    r->fitting = progress.dataPointCount;
-    r->proved = !progress.stopped;
+    const EnumerationOutcome x = SolveByEnumeration(*o, t.budgets, control);
+    r->stopped = !x.proved;
+    r->interrupted = r->stopped && StopRaised(options);
+    r->fitting = x.fitting;
+    r->proved = x.proved;
     if (r->stopped) BoundByLp(*o, t.budgets, r);
-    if (progress.bestPosition[0] != 0) {
+    if (x.feasible) {
       r->fits = true;
-      for (int k = 0; k < K; ++k) candidateChoice[static_cast<std::size_t>(k)] = progress.bestPosition[k];
+      for (int k = 0; k < K; ++k) candidateChoice[static_cast<std::size_t>(k)] = x.choice[k + 1];
     }
   } else {
     ExactOptions eo;
-    eo.timeLimitSeconds = options.timeLimitSeconds;
-    eo.stop = options.stop;
-    eo.threads = threads;
-    eo.threadStarter = options.threadStarter;
+    static_cast<RunControl&>(eo) = control;
     eo.openNodeBytes = openNodeBytes;
     const ExactResult x = SolveExactly(*o, t.budgets, eo);
     r->finite = x.finite;

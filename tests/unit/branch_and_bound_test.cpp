@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../bench/problem_generator.h"
+#include "base/memory_env.h"
 #include "optimise/branch_and_bound.h"
 #include "optimise/enumeration_core.h"
 #include "optimise/exact/exact_search.h"
@@ -336,7 +337,7 @@ TEST(BranchAndBound, PassesCutIntoTasksSearchEveryNodeThatMatters) {
     for (long long work : {1LL, 5000LL}) {
       ExactOptions options;
       SearchControl control;
-      control.start = SearchControl::Clock::now();
+      control.start = options.Seconds();
       ExactProblem problem;
       ASSERT_TRUE(problem.Build(*o, budgets));
       ExactSearch search(problem, options, &control);
@@ -439,6 +440,13 @@ TEST(BranchAndBound, ProofIsTheSameOnOneTwoAndEightThreads) {
   }
 }
 
+// A clock for the time limits below: a millisecond at every read, so a
+// limit falls after the same number of looks at it on every machine.
+void StartSteppingClock(TestClock* clock) {
+  clock->Set(0.0);
+  clock->SetStep(0.001);
+}
+
 // Stopped by the flag or by the time, the bound is at least the optimum
 // that the full search proves, and the best at most it.
 TEST(BranchAndBound, StoppedSearchBoundsTheOptimum) {
@@ -453,12 +461,19 @@ TEST(BranchAndBound, StoppedSearchBoundsTheOptimum) {
     ExactOptions stopped;
     stopped.stop = &stop;
     stopped.threads = threads;
+    TestClock clock;
     ExactOptions timed;
     timed.timeLimitSeconds = 0.02;
+    timed.clock = &clock;
     timed.threads = threads;
     for (const ExactOptions* options : {&stopped, &timed}) {
+      StartSteppingClock(&clock);
       const ExactResult r = SolveExactly(*g.state, g.budgets, *options);
-      if (r.proved) continue;  // the time was enough
+      // Twenty looks at the clock are far from the proof's nodes.
+      if (options == &timed) {
+        EXPECT_FALSE(r.proved);
+      }
+      if (r.proved) continue;
       EXPECT_GE(r.bound, optimum.bestNpv);
       EXPECT_TRUE(std::isfinite(r.bound));
       if (r.feasible) {
@@ -517,9 +532,12 @@ TEST(BranchAndBound, StoppedSearchReportsOnlyAFittingSelection) {
   std::atomic<int> stop{1};
   ExactOptions stopped;
   stopped.stop = &stop;
+  TestClock clock;
   ExactOptions timed;
   timed.timeLimitSeconds = 0.3;
+  timed.clock = &clock;
   for (const ExactOptions* options : {&stopped, &timed}) {
+    StartSteppingClock(&clock);
     const ExactResult r = SolveExactly(*g.state, g.budgets, *options);
     EXPECT_FALSE(r.proved);
     ASSERT_TRUE(r.feasible);  // the heuristic's selection at least
@@ -541,11 +559,14 @@ TEST(BranchAndBound, StoppedSearchBoundsOnTheGridOfTheFigures) {
         float& npv = g.state->Candidate(k, a, 0);
         npv = std::floor(npv * 10.0f / step) * step;
       }
+    TestClock clock;
+    StartSteppingClock(&clock);
     ExactOptions timed;
     timed.timeLimitSeconds = 0.3;
+    timed.clock = &clock;
     const ExactResult r = SolveExactly(*g.state, g.budgets, timed);
     ASSERT_TRUE(r.feasible);
-    if (r.proved) continue;
+    ASSERT_FALSE(r.proved);  // a few hundred nodes at most
     EXPECT_EQ(r.bound, std::floor(r.bound / step) * step) << "step " << step;
     EXPECT_GE(r.bound, r.bestNpv);
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../bench/problem_generator.h"
+#include "base/memory_env.h"
 #include "optimise/scenario_outcome.h"
 #include "optimise/scenario_solver.h"
 #include "optimise/scenario_tables.h"
@@ -300,13 +301,19 @@ TEST(ScenarioSolver, StoppedSolvesSayWhatTheBoundAllows) {
   for (int i = 1; i <= t.budgets; ++i) t.limits[i] = g.state->slack(i);
   ASSERT_EQ(MethodFor(3, *t.tables), ScenarioMethod::kExact);
 
+  // The limit on a clock that moves a millisecond at every read: each set
+  // stops after fifty looks at it at most, on any machine.
+  TestClock clock;
+  clock.Set(0.0);
+  clock.SetStep(0.001);
   ScenarioOptions options;
   options.method = ScenarioMethod::kExact;
   options.timeLimitSeconds = 0.05;
+  options.clock = &clock;
   options.threads = 2;
   const std::vector<ScenarioResult> timed = SolveScenarios(t, {t.limits, t.limits}, options);
   for (const ScenarioResult& r : timed) {
-    ASSERT_TRUE(r.stopped) << "the generated problem is proved in 50 ms";
+    ASSERT_TRUE(r.stopped) << "the generated problem is proved in fifty nodes";
     EXPECT_FALSE(r.interrupted);
     EXPECT_TRUE(r.made);
     const ScenarioOutcome out = OutcomeOf(r, options.method);

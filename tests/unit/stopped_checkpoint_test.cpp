@@ -63,6 +63,13 @@ RunResult RunOn(TestEnv& env, const std::vector<std::string>& commands) {
   return {status, env.output().substr(outputBefore), env.errorOutput().substr(errorsBefore)};
 }
 
+// The env's steady clock moves ten milliseconds at every read, so TIME 0.2
+// ends each enumeration after twenty looks at it, on any machine.
+void StepTheClock(TestEnv& env) {
+  env.clock().Set(0.0);
+  env.clock().SetStep(0.01);
+}
+
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 constexpr char kTimeStop[] = "ENUMERATION STOPPED AT ITS TIME LIMIT";
@@ -70,6 +77,7 @@ constexpr char kKept[] = "THE RECOVERY CHECKPOINT IS KEPT";
 
 TEST(StoppedCheckpoint, KeptAtByeAndResumedByTheNextRun) {
   TestEnv env;
+  StepTheClock(env);
   const RunResult first = RunOn(env, {"OPTI TOTE RECO TIME 0.2", "BYE"});
   EXPECT_EQ(first.status, 0);
   EXPECT_TRUE(Has(first.output, kTimeStop)) << first.output;
@@ -108,6 +116,7 @@ TEST(StoppedCheckpoint, KeptOnlyWhileTheLastEnumerationLeftIt) {
 
   for (const Case& c : cases) {
     TestEnv env;
+    StepTheClock(env);
     const RunResult run = RunOn(env, c.commands);
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_TRUE(Has(run.output, kTimeStop)) << c.what;

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +37,7 @@ namespace qor {
 
 // What the workers share while a round runs.
 struct SearchControl {
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point start;
+  double start = 0.0;  // when the search began, on the run control's clock
   std::atomic<bool> halt{false};     // a worker or the driver saw a stop
   std::atomic<long long> nodes{0};   // searched in this round so far
   std::atomic<std::size_t> snapshotBytes{0};  // held by the open nodes' snapshots
@@ -159,8 +157,6 @@ class ExactSearch {
  private:
   static constexpr int kAlt = kMaxAlternatives;
   static constexpr double kInf = std::numeric_limits<double>::infinity();
-  using Clock = std::chrono::steady_clock;
-
   struct Child {
     double bound;
     int a;

@@ -1,7 +1,6 @@
 #include "optimise/exact/search_rounds.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <memory>
 #include <new>
@@ -16,13 +15,11 @@
 namespace qor {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-bool Stopping(const ExactOptions& options, Clock::time_point start) {
+bool Stopping(const ExactOptions& options, double start) {
   if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed) != 0) return true;
-  return options.timeLimitSeconds > 0.0 &&
-         std::chrono::duration<double>(Clock::now() - start).count() >= options.timeLimitSeconds;
+  return options.timeLimitSeconds > 0.0 && options.Seconds() - start >= options.timeLimitSeconds;
 }
 
 }  // namespace
@@ -36,7 +33,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   }
   const SearchTuning& tuning = options.tuning;
   SearchControl control;
-  control.start = Clock::now();
+  control.start = options.Seconds();
   // The problem, built once and read by every worker.
   ExactProblem problem;
   if (!problem.Build(o, budgets)) {
@@ -122,9 +119,8 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   long long nodes = 0;
   bool stopped = false;
   double stopTop = -kInf;
-  const auto interval = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(options.progressSeconds));
-  auto nextProgress = control.start + interval;
+  const double interval = options.progressSeconds;
+  double nextProgress = control.start + interval;
   auto report = [&](double top) {
     ExactProgress p;
     p.nodes = nodes + control.nodes.load(std::memory_order_relaxed);
@@ -132,7 +128,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     p.bestNpv = incumbent.best;
     p.bound = std::max(first.TotalAtMost(std::min({top, rootTop, provedTop})),
                        incumbent.have ? incumbent.best : -kInf);
-    p.seconds = std::chrono::duration<double>(Clock::now() - control.start).count();
+    p.seconds = options.Seconds() - control.start;
     options.progress(options.context, p);
   };
 
@@ -201,13 +197,12 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     for (;;) {
       double wait = 0.05;
       if (options.progress != nullptr)
-        wait = std::clamp(std::chrono::duration<double>(nextProgress - Clock::now()).count(),
-                          0.001, 0.05);
+        wait = std::clamp(nextProgress - options.Seconds(), 0.001, 0.05);
       const bool done = pool.WaitFor(wait);
       if (Stopping(options, control.start)) control.halt.store(true, std::memory_order_relaxed);
-      if (options.progress != nullptr && Clock::now() >= nextProgress) {
+      if (options.progress != nullptr && options.Seconds() >= nextProgress) {
         report(roundTop);
-        nextProgress = Clock::now() + interval;
+        nextProgress = options.Seconds() + interval;
       }
       if (done) break;
     }

@@ -2,7 +2,6 @@
 // children searched depth first or, when diving, the best of them followed
 // and the others left open.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -189,8 +188,7 @@ bool ExactSearch::CheckStop(int d) {
   bool stop = control_->halt.load(std::memory_order_relaxed) ||
               (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed) != 0);
   if (!stop && options_.timeLimitSeconds > 0.0) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - control_->start).count();
-    stop = seconds >= options_.timeLimitSeconds;
+    stop = options_.Seconds() - control_->start >= options_.timeLimitSeconds;
   }
   if (!stop) return false;
   stopped_ = true;
