@@ -71,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t errors = 0;
   const std::string written = WrittenProblem(first, "P1.TXT", &errors);
   if (written.empty()) return 0;
+  // A whole number past what a command line can hold exactly (a delayed
+  // year beyond 2^24) is written with a warning, and reads back as another.
+  if (first.errorOutput().find("cannot be written exactly") != std::string::npos) return 0;
 
   qor::fuzz::FuzzEnv second;
   second.SetFile("P1.TXT", written);

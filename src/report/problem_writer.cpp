@@ -13,6 +13,7 @@
 
 #include "base/channels.h"
 #include "base/command_line.h"
+#include "base/diagnostics.h"
 #include "base/errors.h"
 #include "base/file_name_on_line.h"
 #include "base/layout.h"
@@ -492,6 +493,39 @@ std::vector<std::string> ProblemCommandLines(Session& s) {
   return file.Take();
 }
 
+namespace {
+
+// Every number of a command line is read as binary32, which holds whole
+// numbers exactly only up to 2^24: a year beyond it (one a delay moved past
+// a year typed near the end of the integers, say) is written as it stands
+// but reads back as another. The planner is told rather than misled.
+void WarnOfInexactWholeNumbers(Session& s, const std::vector<std::string>& lines,
+                               const std::string& name) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (!line.empty() && line[0] == '*') continue;
+    std::size_t start = 0;
+    while ((start = line.find_first_not_of(' ', start)) != std::string::npos) {
+      const std::size_t end = std::min(line.find(' ', start), line.size());
+      const std::string_view token = std::string_view(line).substr(start, end - start);
+      start = end;
+      if (token.find_first_not_of("0123456789") != std::string_view::npos) continue;
+      std::int64_t value = 0;
+      if (std::from_chars(token.data(), token.data() + token.size(), value).ec != std::errc())
+        continue;
+      const float read = static_cast<float>(value);
+      if (static_cast<double>(read) == static_cast<double>(value)) continue;
+      WarnAt(s, SourcePosition{name, static_cast<std::int32_t>(i + 1)},
+             std::string(token) + " cannot be written exactly: a number of a command line is "
+                                  "read as binary32, which holds whole numbers exactly only up "
+                                  "to 16777216, and reads it back as " +
+                 std::to_string(static_cast<std::int64_t>(read)));
+    }
+  }
+}
+
+}  // namespace
+
 void WriteProblem(Session& s) {
   static const Layout kPrompt(R"t((/,' Enter filename => ',\\))t");
   static const Layout kLine(R"t((A))t");
@@ -510,10 +544,12 @@ void WriteProblem(Session& s) {
     return;
   }
   const std::string name = s.channels.Name(kExportChannel);
-  for (const std::string& line : ProblemCommandLines(s)) {
-    Write(s, destination.channel(), kLine, {line});
+  const std::vector<std::string> lines = ProblemCommandLines(s);
+  for (const std::string& line : lines) Write(s, destination.channel(), kLine, {line});
+  if (destination.Finish()) {
+    Write(s, kTerminal, kWritten, {name});
+    WarnOfInexactWholeNumbers(s, lines, name);
   }
-  if (destination.Finish()) Write(s, kTerminal, kWritten, {name});
 }
 
 }  // namespace qor
