@@ -124,10 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool failedBatch =
       status == 1 && (batchErrors > 0 || (arguments > 0 && given.count("PMS_IN.TXT") == 0));
   if (status != 0 && !faults && !failedBatch) Finding("non-zero exit status", out);
-  // The scratch log is not checked: SHOW COMM keeps it on purpose.
+  // The scratch log is not checked: SHOW COMM keeps it on purpose. The
+  // checkpoint of an enumeration stopped by the watchdog's interrupt is kept
+  // on purpose too, as the run says on standard error.
+  const bool checkpointKept = env.errorOutput().find("kept RCV.$$$") != std::string::npos;
   for (const char* name : kScratchNames) {
     if (given.count(name) || !env.HasFile(name) || status != 0) continue;
     if (std::string_view(name) == "COM.$$$") continue;
+    if (std::string_view(name) == "RCV.$$$" && checkpointKept) continue;
     Finding(std::string("scratch file left behind: ") + name, out);
   }
   return 0;
