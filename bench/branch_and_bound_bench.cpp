@@ -7,7 +7,10 @@
 // chooses how ties are searched (else the search chooses); BB_OPEN_MB sets
 // the memory the open nodes may hold, in megabytes. BB_NODES stops
 // every search after that many nodes instead of at a time limit, so two
-// builds can be compared node for node.
+// builds can be compared node for node. BB_CUT_ROUNDS, BB_CUT_ROWS,
+// BB_KEEP_CUTS, BB_RESTARTS, BB_RESTART_GAIN, BB_PAIRS, BB_SPLIT,
+// BB_STRONG and BB_PASS_STRONG set the tuning of the same names in
+// search_tuning.h, to weigh what each gives.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -68,6 +71,17 @@ void Solve(benchmark::State& state, const bench::GeneratedProblem& g, double sec
   if (ties != nullptr && std::string(ties) == "alongside") options.ties = ExactOptions::Ties::kAlongside;
   const char* open = std::getenv("BB_OPEN_MB");
   if (open != nullptr) options.openNodeBytes = static_cast<std::size_t>(std::atoll(open)) << 20;
+  // BB_CUT_ROUNDS, BB_CUT_ROWS and BB_RESTARTS override the root's cuts
+  // and the restarts (search_tuning.h), to weigh what they give.
+  if (const char* v = std::getenv("BB_CUT_ROUNDS")) options.tuning.cutRounds = std::atoi(v);
+  if (const char* v = std::getenv("BB_CUT_ROWS")) options.tuning.cutRows = std::atoi(v);
+  if (const char* v = std::getenv("BB_RESTARTS")) options.tuning.restarts = std::atoi(v);
+  if (const char* v = std::getenv("BB_RESTART_GAIN")) options.tuning.restartGain = std::atof(v);
+  if (const char* v = std::getenv("BB_STRONG")) options.tuning.strongBranchDepth = std::atoi(v);
+  if (const char* v = std::getenv("BB_PASS_STRONG")) options.tuning.passStrongBranchDepth = std::atoi(v);
+  if (const char* v = std::getenv("BB_PAIRS")) options.tuning.pairSwitches = std::atoi(v);
+  if (const char* v = std::getenv("BB_SPLIT")) options.tuning.splitInTwo = std::atoi(v) != 0;
+  if (const char* v = std::getenv("BB_KEEP_CUTS")) options.tuning.keepCutRows = std::atoi(v) != 0;
   const char* nodes = std::getenv("BB_NODES");
   NodeLimit limit{nodes != nullptr ? std::atoll(nodes) : 0};
   if (limit.limit > 0) {

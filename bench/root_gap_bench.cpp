@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "optimise/exact/exact_problem.h"
+#include "optimise/exact/root_cuts.h"
 #include "optimise/heuristic.h"
 #include "optimise/optimiser_state.h"
 #include "optimise/scenario_solver.h"
@@ -129,6 +131,31 @@ void Root(benchmark::State& state, const bench::GeneratedProblem& g) {
     left += kept;
     free += kept > 1 ? 1 : 0;
   }
+  // The root's cuts (RG_CUT_ROUNDS rounds, RG_CUT_ROWS rows, 20 and 24
+  // unless told).
+  SearchTuning tuning;
+  const char* rounds = std::getenv("RG_CUT_ROUNDS");
+  const char* rows = std::getenv("RG_CUT_ROWS");
+  tuning.cutRounds = rounds != nullptr ? std::atoi(rounds) : 20;
+  if (rows != nullptr) tuning.cutRows = std::atoi(rows);
+  ExactProblem problem;
+  RootCutsOutcome cuts;
+  const auto cutStart = std::chrono::steady_clock::now();
+  Incumbent seed;
+  if (problem.Build(o, g.budgets)) {
+    PrimalHeuristics primal(problem);
+    primal.Seed();
+    seed = primal.incumbent();
+    cuts = AddRootCuts(&problem, tuning, &seed, [] { return false; });
+  }
+  state.counters["cut_incumbent"] = seed.have ? seed.best : 0.0;
+  state.counters["cut_removed"] = cuts.removed;
+  state.counters["cut_seconds"] =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - cutStart).count();
+  state.counters["cut_bound"] = cuts.boundAfter;
+  state.counters["cut_lp_bound"] = cuts.boundBefore;
+  state.counters["cuts"] = cuts.cuts;
+  state.counters["cut_rounds"] = cuts.rounds;
   state.counters["lp_bound"] = lp.bound;
   state.counters["heuristic"] = heuristic;
   state.counters["lp_gap_pct"] = 100.0 * (lp.bound - incumbent) / incumbent;

@@ -42,6 +42,14 @@ region_plan() {
   printf '%s\n' "$@"
 }
 
+# The same for a plan the exact search takes long to prove, so that a stop
+# falls while a search runs.
+hard_plan() {
+  awk -f "$here/hard_plan.awk" > HARD.TXT
+  printf 'READ INPU\nHARD.TXT\nSEND OUTP PRIN\nOPTI\n'
+  printf '%s\n' "$@"
+}
+
 # No budget row of EXPL in file $1 shows a gain below 0 (the GAIN AT 1%
 # column), and every row that is not measured says what the bounds allow.
 gains_honest() {
@@ -59,7 +67,7 @@ interrupt)
   # Ctrl-C (SIGINT) during EXPL and then during SWEE, input not a terminal:
   # each stops, says so, shows no stopped solve as a measured result, and
   # the commands after them still run.
-  region_plan "EXPL TIME 600" "SWEE CAPI 90 110 10 TIME 600" "PRIN PROB SUMM" "BYE" > p.in
+  hard_plan "EXPL TIME 600" "SWEE CAPI 90 110 10 TIME 600" "PRIN PROB SUMM" "BYE" > p.in
   "$program" < p.in > p.out 2> p.err &
   pid=$!; pids+=("$pid")
   # Standard output is flushed before each command is read: once the
@@ -85,7 +93,7 @@ interrupt)
 time_limit)
   # TIME n stops every solve of EXPL and SWEE after n seconds: each says
   # so, with its bound, and no gain is shown as measured.
-  region_plan "EXPL TIME 0.2" "SWEE CAPI 90 110 10 TIME 0.2" "BYE" > t.in
+  hard_plan "EXPL TIME 0.2" "SWEE CAPI 90 110 10 TIME 0.2" "BYE" > t.in
   "$program" < t.in > t.out 2> t.err
   [ $? -eq 0 ] || fail "exit status $?: $(cat t.err)"
   grep -q "EVERY SOLVE BELOW: THE EXACT METHOD (TOTE), AT MOST 0.2 SECONDS EACH" t.out ||

@@ -275,6 +275,23 @@ bool MckpLp::Solve(const std::uint32_t* allowed, int maxPivots, LpBasis* basis, 
   return optimal;
 }
 
+int MckpLp::LargestShare(const LpBasis& basis, int k) const {
+  double key = 1.0, largest = 0.0;
+  int best = basis.key[k];
+  for (int j = 0; j < m_; ++j) {
+    if (basis.slot[j] < 0 || basis.slot[j] / stride_ != k) continue;
+    key -= xB_[j];
+    if (xB_[j] > largest) largest = xB_[j], best = basis.slot[j] % stride_;
+  }
+  return key >= largest ? basis.key[k] : best;
+}
+
+void MckpLp::InverseRow(int j, double* u) const {
+  std::fill(u, u + m_, 0.0);
+  u[j] = 1.0;
+  SolveRow(u);
+}
+
 int MckpLp::MostFractional(const LpBasis& basis) const {
   int best = -1;
   double spread = 1e-7;

@@ -54,6 +54,18 @@ class MckpLp {
   // After Solve: the candidate whose values in the basic solution are
   // split most evenly between alternatives, or -1 when none is split.
   int MostFractional(const LpBasis& basis) const;
+  // After Solve: the alternative of candidate k with the largest value in
+  // the basic solution.
+  int LargestShare(const LpBasis& basis, int k) const;
+
+  // After Solve: the value of the basic variable in slot j, and row j of
+  // the inverse of the working basis (u with u . column = that variable's
+  // rate in the column), for cuts from the tableau.
+  double basicValue(int j) const { return xB_[j]; }
+  void InverseRow(int j, double* u) const;
+  // Of basis: the column of the variable `code` in the working rows (an
+  // alternative's use less its key's, or a slack's unit column).
+  void ColumnOf(const LpBasis& basis, int code, double* col) const { Column(basis, code, col); }
 
   int pivots() const { return pivots_; }  // total over all solves
   // The arithmetic of all solves so far, roughly in multiply-adds: a

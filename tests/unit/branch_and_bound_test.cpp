@@ -321,6 +321,49 @@ TEST(BranchAndBound, BeyondTwentyCandidatesChoosesWhatTheEnumerationChooses) {
   EXPECT_GE(feasible, 10);
 }
 
+// The search's other ways, each on its own: a restart from a new root at
+// every round that raised the incumbent, the cut rows kept in every node,
+// a child per alternative everywhere. Each proves the enumeration's
+// answer, with the same node count on one and on three threads.
+TEST(BranchAndBound, RestartsCutRowsAndChildPerAlternativeChooseWhatTheEnumerationChooses) {
+  bench::Random rng(78);
+  int restarted = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    int budgets;
+    auto o = LargerProblem(rng, trial % 3, &budgets);
+    const int K = o->candidateCount;
+    const Reference ref = SplitEnumeration(*o, budgets, K - 16);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(K) + " candidates");
+    for (int way = 0; way < 3; ++way) {
+      ExactOptions options;
+      options.taskWork = 20000;
+      if (way == 0) options.tuning.restartGain = 0.0;
+      if (way == 1) options.tuning.keepCutRows = true;
+      if (way == 2) options.tuning.splitInTwo = false;
+      long long nodes = -1;
+      for (int threads : {1, 3}) {
+        options.threads = threads;
+        const ExactResult r = SolveExactly(*o, budgets, options);
+        ASSERT_TRUE(r.proved) << threads << " threads, way " << way;
+        ASSERT_EQ(r.feasible, ref.feasible);
+        if (nodes >= 0) {
+          EXPECT_EQ(r.nodes, nodes) << "way " << way;
+        }
+        nodes = r.nodes;
+        if (!ref.feasible) continue;
+        EXPECT_EQ(Chosen(r, K), ref.choice) << threads << " threads, way " << way;
+        EXPECT_EQ(r.bestNpv, ref.best);
+        EXPECT_EQ(r.bound, ref.best);
+      }
+      if (way == 0 && ref.feasible) {
+        options.tuning.restarts = 0;
+        restarted += SolveExactly(*o, budgets, options).nodes != nodes;
+      }
+    }
+  }
+  EXPECT_GT(restarted, 0);  // the restarts did come in
+}
+
 // The passes alone, without the best-first nodes, cut into tasks that
 // leave the rest of their subtree at every node or every few, must still
 // search every node that matters: when the first search ends, its
@@ -419,7 +462,7 @@ TEST(BranchAndBound, FullOpenNodesStillChooseWhatTheEnumerationChooses) {
 // shows.
 TEST(BranchAndBound, ProofIsTheSameOnOneTwoAndEightThreads) {
   for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-    const auto g = bench::UncorrelatedProblem(seed, 40, 5, 4);
+    const auto g = bench::UncorrelatedProblem(seed, 60, 5, 4);
     // Tasks of the default length, and tasks split every few nodes.
     for (long long work : {ExactOptions().taskWork, 50000LL}) {
       ExactOptions options;
@@ -432,7 +475,7 @@ TEST(BranchAndBound, ProofIsTheSameOnOneTwoAndEightThreads) {
         options.threads = threads;
         const ExactResult r = SolveExactly(*g.state, g.budgets, options);
         ASSERT_TRUE(r.proved);
-        EXPECT_EQ(Chosen(r, 40), Chosen(one, 40)) << threads << " threads, seed " << seed;
+        EXPECT_EQ(Chosen(r, 60), Chosen(one, 60)) << threads << " threads, seed " << seed;
         EXPECT_EQ(r.bestNpv, one.bestNpv);
         EXPECT_EQ(r.nodes, one.nodes) << threads << " threads, seed " << seed << ", work " << work;
       }
@@ -466,7 +509,12 @@ TEST(BranchAndBound, StoppedSearchBoundsTheOptimum) {
     timed.timeLimitSeconds = 0.02;
     timed.clock = &clock;
     timed.threads = threads;
-    for (const ExactOptions* options : {&stopped, &timed}) {
+    // Stopped after restarts, which carry the bound the earlier roots had
+    // reached.
+    ExactOptions restarting = timed;
+    restarting.timeLimitSeconds = 0.3;
+    restarting.tuning.restartGain = 0.0;
+    for (const ExactOptions* options : {&stopped, &timed, &restarting}) {
       StartSteppingClock(&clock);
       const ExactResult r = SolveExactly(*g.state, g.budgets, *options);
       // Twenty looks at the clock are far from the proof's nodes.

@@ -1,6 +1,7 @@
 // The exact search's parts on their own: the domain's propagation against
 // the enumeration of every selection, the relaxation's bound against the
-// LP optimum found by going through every basis, the incumbent against the
+// LP optimum found by going through every basis, the cuts and the root's
+// narrowing against every selection, the incumbent against the
 // enumeration's order, and the order of the node queue.
 #include <gtest/gtest.h>
 
@@ -16,9 +17,11 @@
 #include "../../bench/problem_generator.h"
 #include "optimise/exact/domain.h"
 #include "optimise/exact/exact_problem.h"
+#include "optimise/exact/gomory_separator.h"
 #include "optimise/exact/open_nodes.h"
 #include "optimise/exact/primal_heuristics.h"
 #include "optimise/exact/relaxation.h"
+#include "optimise/exact/root_cuts.h"
 #include "optimise/optimiser_state.h"
 
 namespace qor {
@@ -263,6 +266,141 @@ TEST(ExactRelaxation, BoundIsTheLpOptimumOverTheAllowedAlternatives) {
   EXPECT_GT(compared, 100);
 }
 
+// Small problems whose uses are whole numbers (the slacks of a cut's rows
+// are then whole too) or, when `fractional`, tenths, which are not.
+std::unique_ptr<OptimiserState> CutProblem(bench::Random& rng, int trial, int budgets) {
+  auto o = SmallProblem(rng, 3 + rng.Below(5), 5, budgets, trial % 3 == 2);
+  if (trial % 4 == 3) {
+    for (int k = 1; k <= o->candidateCount; ++k)
+      for (int a = 1; a <= o->candidateAlternatives(k); ++a)
+        for (int i = 1; i <= budgets; ++i) o->Candidate(k, a, i) *= 0.1f;
+    for (int i = 1; i <= budgets; ++i) o->slack(i) *= 0.1f;
+  }
+  return o;
+}
+
+// Row r's use in a selection (0-based choices), summed in double.
+double RowUse(const ExactProblem& problem, const std::vector<int>& choice, int r) {
+  double use = 0.0;
+  for (int k = 0; k < problem.K(); ++k) use += problem.W(k, choice[k])[r];
+  return use;
+}
+
+std::vector<std::uint32_t> EveryAlternative(const OptimiserState& o) {
+  std::vector<std::uint32_t> masks;
+  for (int k = 1; k <= o.candidateCount; ++k)
+    masks.push_back((1u << o.candidateAlternatives(k)) - 1u);
+  return masks;
+}
+
+// Every Gomory cut of the root's LP holds for every selection that fits
+// the budgets in binary32, with whole slacks and with fractional ones,
+// and the cuts are violated by the LP's point (else they were not cuts).
+TEST(ExactSeparator, GomoryCutsHoldForEverySelectionThatFits) {
+  bench::Random rng(31);
+  int cuts = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const int budgets = 1 + rng.Below(3);
+    auto o = CutProblem(rng, trial, budgets);
+    ExactProblem problem;
+    ASSERT_TRUE(problem.Build(*o, budgets));
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    Domain domain(problem);
+    domain.Restore(nullptr);
+    Relaxation relaxation(problem);
+    relaxation.Start(nullptr);
+    const double lp = relaxation.Bound(domain, 0, 100000);
+    std::vector<Cut> found;
+    GomorySeparator separator;
+    separator.Separate(SeparationContext{problem, domain, relaxation, 0}, &found);
+    cuts += static_cast<int>(found.size());
+    EverySelection(EveryAlternative(*o), [&](const std::vector<int>& choice) {
+      if (!Fits(*o, budgets, choice)) return;
+      for (const Cut& cut : found) {
+        double lhs = 0.0;
+        for (const Cut::Term& t : cut.terms) lhs += choice[t.k] == t.a ? t.coefficient : 0.0;
+        ASSERT_LE(lhs, cut.rhs);
+      }
+    });
+    // With the cuts as rows the LP's bound can only fall.
+    ASSERT_TRUE(problem.AddRows(found));
+    Domain cutDomain(problem);
+    cutDomain.Restore(nullptr);
+    Relaxation cutRelaxation(problem);
+    cutRelaxation.Start(nullptr);
+    EXPECT_LE(cutRelaxation.Bound(cutDomain, 0, 100000), lp + 1e-7 * (1.0 + std::fabs(lp)));
+  }
+  EXPECT_GT(cuts, 50);
+}
+
+// The root's rounds (cuts, the incumbent improved, alternatives taken out
+// by reduced cost) keep every selection that fits and totals at least the
+// incumbent: within the alternatives left and within every cut row.
+TEST(ExactRootCuts, KeepEverySelectionAsGoodAsTheIncumbent) {
+  bench::Random rng(47);
+  int cutRows = 0, removed = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int budgets = 1 + rng.Below(3);
+    auto o = CutProblem(rng, trial, budgets);
+    ExactProblem problem;
+    ASSERT_TRUE(problem.Build(*o, budgets));
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    PrimalHeuristics seed(problem);
+    seed.Seed();
+    Incumbent incumbent = seed.incumbent();
+    SearchTuning tuning;
+    tuning.keepCutRows = true;
+    tuning.cutRounds = 12;
+    const RootCutsOutcome outcome =
+        AddRootCuts(&problem, tuning, &incumbent, [] { return false; });
+    removed += outcome.removed;
+    cutRows += problem.m() - problem.budgetRows();
+    if (incumbent.have) {
+      std::vector<int> zeroBased(incumbent.choice.begin() + 1, incumbent.choice.end());
+      for (int& a : zeroBased) --a;
+      EXPECT_TRUE(Fits(*o, budgets, zeroBased));
+    }
+    EverySelection(EveryAlternative(*o), [&](const std::vector<int>& choice) {
+      if (!Fits(*o, budgets, choice)) return;
+      float total = 0.0f;
+      for (int k = 0; k < problem.K(); ++k) total = total + o->Candidate(k + 1, choice[k] + 1, 0);
+      if (incumbent.have && total < incumbent.best) return;
+      for (int k = 0; k < problem.K(); ++k) ASSERT_TRUE(problem.rootAllowed(k) >> choice[k] & 1u);
+      for (int r = problem.budgetRows(); r < problem.m(); ++r)
+        ASSERT_LE(RowUse(problem, choice, r), problem.cap()[r]);
+    });
+  }
+  EXPECT_GT(cutRows, 20);
+  EXPECT_GT(removed, 20);
+}
+
+// Where the budgets bind, the pair of switches that no single switch can
+// make: one raises the total and exceeds the budget, the other makes room.
+TEST(ExactPrimalHeuristics, PairOfSwitchesMakesRoomForARaisingOne) {
+  OptimiserState o;
+  o.candidateCount = 2;
+  // Candidate 1: (npv 0, use 5) or (10, 8); candidate 2: (5, 5) or (4, 2).
+  const float figures[2][2][2] = {{{0, 5}, {10, 8}}, {{5, 5}, {4, 2}}};
+  for (int k = 1; k <= 2; ++k) {
+    o.candidateProject(k) = k;
+    o.candidateAlternatives(k) = 2;
+    for (int a = 1; a <= 2; ++a)
+      for (int i = 0; i <= 1; ++i) o.Candidate(k, a, i) = figures[k - 1][a - 1][i];
+  }
+  o.slack(1) = 10.0f;
+  ExactProblem problem;
+  ASSERT_TRUE(problem.Build(o, 1));
+  PrimalHeuristics primal(problem);
+  const std::int32_t start[] = {0, 1, 1};
+  primal.Try(start);
+  primal.ImproveBySwitches();
+  ASSERT_EQ(primal.best(), 5.0f);  // no single switch gains
+  primal.ImproveByPairs(4);
+  EXPECT_EQ(primal.best(), 14.0f);
+  EXPECT_EQ(primal.choice()[1], 2);
+  EXPECT_EQ(primal.choice()[2], 2);
+}
+
 // The binary32 total of a selection in candidate order (choice 1-based at
 // 1..K, as the incumbent holds it).
 float Total(const OptimiserState& o, const std::vector<std::int32_t>& choice) {
@@ -326,6 +464,7 @@ TEST(ExactPrimalHeuristics, IncumbentIsTheEnumerationsBestOfWhatWasTried) {
     primal.Seed();
     primal.TryRelaxed(domain, relaxation);
     primal.Repair(domain, relaxation);
+    primal.ImproveByPairs(4);
     if (!primal.have()) continue;
     std::vector<int> zeroBased(primal.choice().begin() + 1, primal.choice().end());
     for (int& a : zeroBased) --a;

@@ -51,12 +51,22 @@ int ExactSearch::Branch(int d, double bound, int* chosenK, Child* children, bool
   // cost more than it saved.
   const int strongDepth =
       pass_ ? options_.tuning.passStrongBranchDepth : options_.tuning.strongBranchDepth;
-  if (chosen && depth < strongDepth && ties_ != TieRule::kOnly && !NoBetter(bound, errAt_[d])) {
+  // Where a better total can be, a candidate the LP splits is split in
+  // two (its largest share fixed, or every other alternative): a child per
+  // alternative makes a node of each alternative whose reduced cost is
+  // near zero, and the LP of the one child of the others bounds them all
+  // together. Where only ties remain, a child per alternative, in the
+  // enumeration's order.
+  const bool better = ties_ != TieRule::kOnly && !NoBetter(bound, errAt_[d]);
+  split_ = chosen && better && options_.tuning.splitInTwo;
+  if (chosen && depth < strongDepth && better) {
     n = StrongBranch(d, bound, &k, children);
+  } else if (split_) {
+    n = SplitInTwo(d, bound, k, children);
   } else {
     for (std::uint32_t bits = domain_.allowed(k); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
-      children[n++] = {bound - relaxation_.Loss(k, a), a};
+      children[n++] = {bound - relaxation_.Loss(k, a), a, 1u << a};
     }
   }
   if (!*byBound) {
@@ -70,13 +80,29 @@ int ExactSearch::Branch(int d, double bound, int* chosenK, Child* children, bool
   return n;
 }
 
-// The LP bound of the child of depth d's node that takes alternative a for
-// candidate k (-inf when the child holds no selection that can fit).
-double ExactSearch::ChildBound(int d, int k, int a) {
+int ExactSearch::SplitInTwo(int d, double bound, int k, Child* children) {
+  const int share = relaxation_.LargestShare(d, k);
+  const std::uint32_t others = domain_.allowed(k) & ~(1u << share);
+  int n = 0;
+  children[n++] = {bound - relaxation_.Loss(k, share), share, 1u << share};
+  if (others == 0) return n;
+  double least = kInf;
+  int arg = -1;
+  for (std::uint32_t bits = others; bits != 0; bits &= bits - 1) {
+    const int a = __builtin_ctz(bits);
+    if (relaxation_.Loss(k, a) < least) least = relaxation_.Loss(k, a), arg = a;
+  }
+  children[n++] = {bound - least, arg, others};
+  return n;
+}
+
+// The LP bound of the child of depth d's node that gives candidate k the
+// child's alternatives (-inf when it holds no selection that can fit).
+double ExactSearch::ChildBound(int d, int k, const Child& child) {
   domain_.Descend(d);
   relaxation_.Descend(d);
   const std::size_t mark = domain_.mark();
-  domain_.Fix(d + 1, k, a);
+  Apply(d, k, child);
   bool changed = false;
   const double bound = domain_.Propagate(d + 1, &changed)
                            ? relaxation_.Bound(domain_, d + 1, options_.tuning.nodePivots)
@@ -93,7 +119,7 @@ double ExactSearch::ChildBound(int d, int k, int a) {
 int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
   const double level =
       std::max(primal_.have() ? primal_.best() - errAt_[d] : -kInf, threshold_);
-  int split[kMaxBudgets];
+  int split[ExactProblem::kMaxRows];
   int n = 0;
   for (int j = 0; j < m_; ++j) {
     const int code = relaxation_.basis(d).slot[j];
@@ -102,34 +128,42 @@ int ExactSearch::StrongBranch(int d, double bound, int* k, Child* children) {
   }
   // The children's solves overwrite the node's evaluation: its estimates
   // are taken first, and the evaluation is made again at the end.
-  Child candidateChildren[kMaxBudgets][kAlt];
-  int childCount[kMaxBudgets];
+  Child candidateChildren[ExactProblem::kMaxRows][kAlt];
+  int childCount[ExactProblem::kMaxRows];
   for (int s = 0; s < n; ++s) {
     const int c = split[s];
     childCount[s] = 0;
+    if (split_) {
+      childCount[s] = SplitInTwo(d, bound, c, candidateChildren[s]);
+      continue;
+    }
     for (std::uint32_t bits = domain_.allowed(c); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
-      candidateChildren[s][childCount[s]++] = {bound - relaxation_.Loss(c, a), a};
+      candidateChildren[s][childCount[s]++] = {bound - relaxation_.Loss(c, a), a, 1u << a};
     }
   }
   double bestRoom = kInf;
   int chosen = -1;
   for (int s = 0; s < n; ++s) {
+    // A stop ends the search at the next node: the bounds solved so far
+    // serve.
+    if (s > 0 && StopRequested()) break;
     double room = 0.0;
     for (int j = 0; j < childCount[s]; ++j) {
       Child& child = candidateChildren[s][j];
       if (child.bound >= level)
-        child.bound = std::min(child.bound, ChildBound(d, split[s], child.a));
+        child.bound = std::min(child.bound, ChildBound(d, split[s], child));
       if (child.bound >= level) room += child.bound - level + 1e-3;
     }
     if (room < bestRoom) bestRoom = room, chosen = s;
   }
   relaxation_.Evaluate(domain_, d, relaxation_.lambda(d));
   if (chosen < 0) {
+    if (split_) return SplitInTwo(d, bound, *k, children);
     int count = 0;
     for (std::uint32_t bits = domain_.allowed(*k); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
-      children[count++] = {bound - relaxation_.Loss(*k, a), a};
+      children[count++] = {bound - relaxation_.Loss(*k, a), a, 1u << a};
     }
     return count;
   }

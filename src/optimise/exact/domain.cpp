@@ -17,7 +17,7 @@ Domain::Domain(const ExactProblem& problem)
   const std::size_t levels = static_cast<std::size_t>(K_) + 2;
   allowed_.assign(K_, 0);
   fixed_.assign(K_, -1);
-  for (int k = 0; k < K_; ++k) allowed_[k] = (1u << problem.count()[k]) - 1u;
+  for (int k = 0; k < K_; ++k) allowed_[k] = problem.rootAllowed(k);
   freeCount_ = K_;
   fixedUse_.assign(levels * m_, 0.0);
   fixedNpv_.assign(levels, 0.0);
@@ -28,7 +28,7 @@ Domain::Domain(const ExactProblem& problem)
 
 void Domain::Restore(const NodeSnapshot* parent) {
   trail_.clear();
-  for (int k = 0; k < K_; ++k) allowed_[k] = (1u << problem_.count()[k]) - 1u, fixed_[k] = -1;
+  for (int k = 0; k < K_; ++k) allowed_[k] = problem_.rootAllowed(k), fixed_[k] = -1;
   std::vector<const NodeSnapshot*> chain;
   for (const NodeSnapshot* s = parent; s != nullptr; s = s->base.get()) chain.push_back(s);
   for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
@@ -38,6 +38,10 @@ void Domain::Restore(const NodeSnapshot* parent) {
       fixed_[k] = (v & NodeSnapshot::kFixed) != 0 ? __builtin_ctz(allowed_[k]) : -1;
     }
   }
+  // A candidate left with one alternative is fixed to it.
+  for (int k = 0; k < K_; ++k)
+    if (fixed_[k] < 0 && (allowed_[k] & (allowed_[k] - 1)) == 0 && allowed_[k] != 0)
+      fixed_[k] = __builtin_ctz(allowed_[k]);
   std::fill(fixedUse_.begin(), fixedUse_.begin() + m_, 0.0);
   fixedNpv_[0] = 0.0;
   freeCount_ = 0;
@@ -106,7 +110,7 @@ bool Domain::Propagate(int d, bool* changed) {
       const std::uint32_t from = ~((1u << __builtin_ctz(allowed_[next])) - 1u);
       if (!Restrict(d, next, upTo, changed) || !Restrict(d, k, from, changed)) return false;
     }
-    double residual[kMaxBudgets];
+    double residual[ExactProblem::kMaxRows];
     for (int i = 0; i < m_; ++i) residual[i] = problem_.cap()[i] - use[i];
     for (int k = 0; k < K_; ++k) {
       if (fixed_[k] >= 0) continue;

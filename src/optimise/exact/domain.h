@@ -23,9 +23,10 @@ class Domain {
  public:
   explicit Domain(const ExactProblem& problem);
 
-  // Every alternative allowed, nothing fixed, the trail empty; then the
-  // masks of parent's chain of snapshots (oldest first) and the fixed
-  // sums of depth 0 from them. Null parent: the root.
+  // The alternatives the problem allows at the root, only candidates left
+  // with one fixed, the trail empty; then the masks of parent's chain of
+  // snapshots (oldest first) and the fixed sums of depth 0 from them. Null
+  // parent: the root.
   void Restore(const NodeSnapshot* parent);
 
   // Bit a set while alternative a of candidate k may be taken.

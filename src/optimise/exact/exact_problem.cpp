@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "optimise/exact/separator.h"
 #include "optimise/rounding_allowance.h"
 
 namespace qor {
@@ -63,14 +64,34 @@ bool ExactProblem::Build(const OptimiserState& o, int budgets) {
   for (int r = 0; r < m_; ++r) cap_[r] = capAll[rows_[r]], safe_[r] = safeAll[rows_[r]];
   p_.assign(static_cast<std::size_t>(K_) * kAlt, 0.0);
   w_.assign(static_cast<std::size_t>(K_) * kAlt * m_, 0.0);
+  whole_.assign(m_, 1);
   for (int k = 0; k < K_; ++k) {
     for (int a = 0; a < count_[k]; ++a) {
       const float* row = o.candidateTable[k][a];
       p_[k * kAlt + a] = row[0];
       double* use = &w_[(static_cast<std::size_t>(k) * kAlt + a) * m_];
-      for (int r = 0; r < m_; ++r) use[r] = row[rows_[r] + 1];
+      for (int r = 0; r < m_; ++r) {
+        use[r] = row[rows_[r] + 1];
+        if (use[r] != std::floor(use[r])) whole_[r] = 0;
+      }
     }
   }
+  // Whole uses add up to whole numbers, exactly in double (every binary32
+  // figure is below 2^128 but a whole one of this size sums exactly only
+  // below 2^53): the exact use of a selection that fits is then at most
+  // the widened limit rounded down.
+  for (int r = 0; r < m_; ++r) {
+    const std::vector<double>& largest = largestUse[rows_[r]];
+    const double most = largest.empty() ? 0.0 : *std::max_element(largest.begin(), largest.end());
+    if (whole_[r] && std::fabs(cap_[r]) < 0x1p52 && most * K_ < 0x1p52) {
+      cap_[r] = std::floor(cap_[r]);
+      safe_[r] = std::min(safe_[r], cap_[r]);
+    } else {
+      whole_[r] = 0;
+    }
+  }
+  rootAllowed_.assign(K_, 0);
+  for (int k = 0; k < K_; ++k) rootAllowed_[k] = (1u << count_[k]) - 1u;
   nextSame_.assign(K_, -1);
   npvExact_ = true;
   errNpv_ = SumErrorBound(largestNpv, lowest[0], kInf, &npvExact_);
@@ -78,6 +99,51 @@ bool ExactProblem::Build(const OptimiserState& o, int budgets) {
   npvStep_ = lowest[0] == kNoBit ? kInf : std::ldexp(1.0, lowest[0]);
   if (exact) LinkIdenticalCandidates();
   return true;
+}
+
+bool ExactProblem::AddRows(const std::vector<Cut>& cuts) {
+  if (cuts.empty()) return true;
+  const int added = static_cast<int>(cuts.size());
+  if (m_ + added > kMaxRows) return false;
+  const int m = m_ + added;
+  std::vector<double> w(static_cast<std::size_t>(K_) * kAlt * m, 0.0);
+  for (std::size_t v = 0; v < static_cast<std::size_t>(K_) * kAlt; ++v)
+    std::copy(&w_[v * m_], &w_[v * m_] + m_, &w[v * m]);
+  for (int c = 0; c < added; ++c) {
+    for (const Cut::Term& t : cuts[c].terms)
+      w[(static_cast<std::size_t>(t.k) * kAlt + t.a) * m + m_ + c] = t.coefficient;
+    cap_.push_back(cuts[c].rhs);
+    safe_.push_back(cuts[c].rhs);
+    whole_.push_back(0);
+  }
+  w_ = std::move(w);
+  m_ = m;
+  return true;
+}
+
+void ExactProblem::DropCutRows() {
+  KeepCutRows(std::vector<char>(static_cast<std::size_t>(m_ - budgetRows()), 0));
+}
+
+void ExactProblem::KeepCutRows(const std::vector<char>& keep) {
+  std::vector<int> rows;
+  for (int r = 0; r < m_; ++r)
+    if (r < budgetRows() || (static_cast<std::size_t>(r - budgetRows()) < keep.size() &&
+                             keep[r - budgetRows()]))
+      rows.push_back(r);
+  const int m = static_cast<int>(rows.size());
+  if (m == m_) return;
+  std::vector<double> w(static_cast<std::size_t>(K_) * kAlt * m, 0.0);
+  std::vector<double> cap(m), safe(m);
+  std::vector<char> whole(m);
+  for (std::size_t v = 0; v < static_cast<std::size_t>(K_) * kAlt; ++v)
+    for (int j = 0; j < m; ++j) w[v * m + j] = w_[v * m_ + rows[j]];
+  for (int j = 0; j < m; ++j) cap[j] = cap_[rows[j]], safe[j] = safe_[rows[j]], whole[j] = whole_[rows[j]];
+  w_ = std::move(w);
+  cap_ = std::move(cap);
+  safe_ = std::move(safe);
+  whole_ = std::move(whole);
+  m_ = m;
 }
 
 void ExactProblem::LinkIdenticalCandidates() {
@@ -104,8 +170,10 @@ void ExactProblem::LinkIdenticalCandidates() {
 
 std::size_t ExactProblem::Bytes() const {
   return sizeof(*this) +
-         (rows_.capacity() + count_.capacity() + nextSame_.capacity()) * sizeof(int) +
-         (p_.capacity() + w_.capacity() + cap_.capacity() + safe_.capacity()) * sizeof(double);
+         (rows_.capacity() + count_.capacity() + nextSame_.capacity() + rootAllowed_.capacity()) *
+             sizeof(int) +
+         (p_.capacity() + w_.capacity() + cap_.capacity() + safe_.capacity()) * sizeof(double) +
+         whole_.capacity();
 }
 
 }  // namespace qor

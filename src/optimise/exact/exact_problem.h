@@ -16,9 +16,13 @@
 
 namespace qor {
 
+struct Cut;
+
 class ExactProblem {
  public:
   static constexpr int kAlt = kMaxAlternatives;
+  // The most rows the relaxation's LP takes: the budget rows, then cuts.
+  static constexpr int kMaxRows = 64;
 
   // Builds the problem from the first `budgets` budgets; false when a
   // figure or a slack is not a finite number (the rest is then
@@ -29,6 +33,30 @@ class ExactProblem {
   int K() const { return K_; }  // candidates
   int mAll() const { return mAll_; }  // every budget
   int m() const { return m_; }  // the rows the bounds work on
+  // Of those, the budget rows come first; cut rows (AddRows) follow.
+  int budgetRows() const { return static_cast<int>(rows_.size()); }
+  // Row r's use and limit are whole numbers, so its slack in any selection
+  // is one too (the limit is cap()[r], rounded down to a whole number).
+  bool wholeRow(int r) const { return whole_[r] != 0; }
+
+  // The alternatives of candidate k that a node may take at all (bit a):
+  // every one, less those that no selection totalling at least an
+  // incumbent's total can take (RemoveAtRoot).
+  std::uint32_t rootAllowed(int k) const { return rootAllowed_[k]; }
+  // Takes the alternatives outside mask out of every node. REQUIRES: no
+  // selection that takes one of them totals as much as the incumbent the
+  // search starts from, and mask keeps one alternative at least.
+  void RemoveAtRoot(int k, std::uint32_t mask) { rootAllowed_[k] &= mask; }
+
+  // Appends each cut as a row after the rows there are (its coefficients
+  // as uses, its right-hand side as the limit); false, adding none, when
+  // they would pass kMaxRows. REQUIRES: every cut holds for every
+  // selection that fits the budgets in binary32.
+  bool AddRows(const std::vector<Cut>& cuts);
+  // Takes the cut rows out again: only the budget rows are left; or only
+  // the cut rows j (0-based among them) with keep[j].
+  void DropCutRows();
+  void KeepCutRows(const std::vector<char>& keep);
 
   // Budget of row r (0-based), a budget some selection can exceed; the
   // bounds leave out the others (the final test still sums every budget).
@@ -80,6 +108,8 @@ class ExactProblem {
   int K_ = 0, mAll_ = 0, m_ = 0;
   std::vector<int> rows_, count_;
   std::vector<double> p_, w_, cap_, safe_;
+  std::vector<char> whole_;
+  std::vector<std::uint32_t> rootAllowed_;
   double errNpv_ = 0.0;
   bool npvExact_ = false;
   double npvStep_ = 0.0;

@@ -115,8 +115,6 @@ class ExactSearch {
 
   // Sizes the search state of the worker.
   void Prepare();
-  // The first incumbent: the heuristic's selection, improved.
-  void SeedIncumbent() { primal_.Seed(); }
   Incumbent incumbent() const { return primal_.incumbent(); }
   void SetIncumbent(const Incumbent& incumbent) { primal_.Set(incumbent); }
   // Searches the subtree of node as plan says; what it leaves goes to out.
@@ -157,10 +155,15 @@ class ExactSearch {
  private:
   static constexpr int kAlt = kMaxAlternatives;
   static constexpr double kInf = std::numeric_limits<double>::infinity();
+  // A child of a node: its candidate keeps only the alternatives in mask
+  // (one, a, when it is fixed; else a is the one of least loss).
   struct Child {
     double bound;
     int a;
+    std::uint32_t mask;
   };
+  // Gives depth d + 1's node the child's alternatives for candidate k.
+  void Apply(int d, int k, const Child& child);
 
   // No selection of a node with this bound totals more than the incumbent
   // (as much, among ties only), or, in a pass, the bound is below the
@@ -196,11 +199,17 @@ class ExactSearch {
 
   // branching_rule.cpp
   int Branch(int d, double bound, int* k, Child* children, bool* byBound);
-  double ChildBound(int d, int k, int a);
+  double ChildBound(int d, int k, const Child& child);
+  // The two children of a split of k: the alternative the LP gives most
+  // of it fixed, and every other; n = 1 when k has no other.
+  int SplitInTwo(int d, double bound, int k, Child* children);
   int StrongBranch(int d, double bound, int* k, Child* children);
 
   // tree_search.cpp: the limits and the stop.
   bool CheckStop(int d);
+  // Whether the flag, the driver or the time limit asks for a stop (the
+  // strong branching of one node can take long enough to look).
+  bool StopRequested() const;
   double OpenBound(int d) const;
 
   const ExactProblem& problem_;
@@ -264,6 +273,8 @@ class ExactSearch {
   long long lpWorkAtStart_ = 0;
   bool splitting_ = false;
   bool splitAtEntry_ = false;
+  // The node in hand branches in two (Branch).
+  bool split_ = false;
 };
 
 }  // namespace qor

@@ -59,6 +59,8 @@ struct OpenNode {
   double bound = std::numeric_limits<double>::infinity();  // from the parent's evaluation
   std::shared_ptr<const NodeSnapshot> parent;              // null for the root
   int k = -1, a = -1;  // the parent's candidate k takes alternative a (-1: the root)
+  // Or, when it has more than one bit, keeps only the alternatives in mask.
+  std::uint32_t mask = 0;
   std::uint32_t bytes = sizeof(OpenNode);  // besides its snapshot
   std::uint64_t order = 0;  // made earlier comes first among equal tops
 };

@@ -105,12 +105,12 @@ void PrimalHeuristics::Repair(const Domain& domain, const Relaxation& relaxation
   std::vector<std::int32_t> choice(K_ + 1, 0);
   for (int k = 0; k < K_; ++k)
     choice[k + 1] = (domain.fixed(k) >= 0 ? domain.fixed(k) : relaxation.argmax(k)) + 1;
-  double use[kMaxBudgets] = {};
+  double use[ExactProblem::kMaxRows] = {};
   for (int k = 0; k < K_; ++k) {
     const double* wa = problem_.W(k, choice[k + 1] - 1);
     for (int i = 0; i < m_; ++i) use[i] += wa[i];
   }
-  double scale[kMaxBudgets];
+  double scale[ExactProblem::kMaxRows];
   for (int i = 0; i < m_; ++i) scale[i] = 1.0 / std::max(std::fabs(problem_.safe()[i]), 1e-9);
   auto excess = [&](const double* u) {
     double e = 0.0;
@@ -129,7 +129,7 @@ void PrimalHeuristics::Repair(const Domain& domain, const Relaxation& relaxation
       for (std::uint32_t bits = domain.allowed(k) & ~(1u << cur); bits != 0; bits &= bits - 1) {
         const int a = __builtin_ctz(bits);
         const double* wa = problem_.W(k, a);
-        double after[kMaxBudgets];
+        double after[ExactProblem::kMaxRows];
         for (int i = 0; i < m_; ++i) after[i] = use[i] - wc[i] + wa[i];
         const double freed = now - excess(after);
         if (freed <= 0.0) continue;
@@ -164,7 +164,7 @@ void PrimalHeuristics::ImproveBySwitches() {
   if (!incumbent_.have) return;
   std::vector<std::int32_t> choice(incumbent_.choice);
   for (int round = 0; round < 10 * K_ + 10; ++round) {
-    double use[kMaxBudgets] = {};
+    double use[ExactProblem::kMaxRows] = {};
     for (int k = 0; k < K_; ++k) {
       const double* wa = problem_.W(k, choice[k + 1] - 1);
       for (int i = 0; i < m_; ++i) use[i] += wa[i];
@@ -193,6 +193,86 @@ void PrimalHeuristics::ImproveBySwitches() {
       choice[bestK + 1] = old;
       return;
     }
+  }
+}
+
+// Where the budgets bind, a single switch that raises the total exceeds
+// one: a second switch of another candidate can make the room for it.
+// Every pair of a raising switch and a freeing one is screened in double,
+// row by row, the best taken through the binary32 test.
+void PrimalHeuristics::ImproveByPairs(int pairs) {
+  constexpr int kAlt = ExactProblem::kAlt;
+  for (int step = 0; step < pairs && incumbent_.have; ++step) {
+    const std::vector<std::int32_t>& choice = incumbent_.choice;
+    // Screened against the limits of the exact sums; the binary32 test
+    // of Try decides.
+    double room[ExactProblem::kMaxRows];
+    for (int i = 0; i < m_; ++i) room[i] = problem_.cap()[i];
+    for (int k = 0; k < K_; ++k) {
+      const double* wa = problem_.W(k, choice[k + 1] - 1);
+      for (int i = 0; i < m_; ++i) room[i] -= wa[i];
+    }
+    // The switches of every candidate to an alternative it may take: the
+    // raising ones and the others apart.
+    struct Move {
+      int k, a;
+      double gain;
+    };
+    std::vector<Move> raising, freeing;
+    double mostGain = 0.0;
+    for (int k = 0; k < K_; ++k) {
+      const int cur = choice[k + 1] - 1;
+      for (std::uint32_t bits = problem_.rootAllowed(k) & ~(1u << cur); bits != 0;
+           bits &= bits - 1) {
+        const int a = __builtin_ctz(bits);
+        const double gain = problem_.P(k, a) - problem_.P(k, cur);
+        if (gain > 0.0) {
+          raising.push_back({k, a, gain});
+          mostGain = std::max(mostGain, gain);
+        } else {
+          freeing.push_back({k, a, gain});
+        }
+      }
+    }
+    std::erase_if(freeing, [&](const Move& f) { return !(f.gain + mostGain > 0.0); });
+    std::vector<double> delta(static_cast<std::size_t>(K_) * kAlt * m_);
+    auto deltaOf = [&](int k, int a) {
+      return &delta[(static_cast<std::size_t>(k) * kAlt + a) * m_];
+    };
+    for (const std::vector<Move>* moves : {&raising, &freeing}) {
+      for (const Move& mv : *moves) {
+        const double* wa = problem_.W(mv.k, mv.a);
+        const double* wc = problem_.W(mv.k, choice[mv.k + 1] - 1);
+        double* d = deltaOf(mv.k, mv.a);
+        for (int i = 0; i < m_; ++i) d[i] = wa[i] - wc[i];
+      }
+    }
+    double bestGain = 0.0;
+    const Move* first = nullptr;
+    const Move* second = nullptr;
+    double left[ExactProblem::kMaxRows];
+    for (const Move& r : raising) {
+      const double* dr = deltaOf(r.k, r.a);
+      for (int i = 0; i < m_; ++i) left[i] = room[i] - dr[i];
+      for (const Move& f : freeing) {
+        if (f.k == r.k || !(r.gain + f.gain > bestGain)) continue;
+        const double* df = deltaOf(f.k, f.a);
+        int i = 0;
+        while (i < m_ && df[i] <= left[i]) ++i;
+        if (i < m_) continue;
+        bestGain = r.gain + f.gain;
+        first = &r;
+        second = &f;
+      }
+    }
+    if (first == nullptr) return;
+    std::vector<std::int32_t> next(choice);
+    next[first->k + 1] = first->a + 1;
+    next[second->k + 1] = second->a + 1;
+    const float before = incumbent_.best;
+    Try(next.data());
+    if (incumbent_.best == before) return;  // nothing gained in binary32
+    ImproveBySwitches();
   }
 }
 

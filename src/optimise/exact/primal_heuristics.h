@@ -53,6 +53,10 @@ class PrimalHeuristics {
   void Repair(const Domain& domain, const Relaxation& relaxation);
   // Single switches of the incumbent that raise its total and still fit.
   void ImproveBySwitches();
+  // Switches of two candidates at once, one that raises the total and
+  // exceeds a budget, one that makes room for it, the best pair first,
+  // each followed by single switches; at most `pairs` of them.
+  void ImproveByPairs(int pairs);
 
  private:
   const ExactProblem& problem_;

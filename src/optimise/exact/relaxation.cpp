@@ -55,7 +55,7 @@ double Relaxation::Evaluate(const Domain& domain, int d, const double* lambda) {
   lowestTotal_ = domain.fixedNpv(d);
   // The size of the terms, for the rounding of this double arithmetic.
   double size = std::fabs(value);
-  int rows[kMaxBudgets], r = 0;
+  int rows[ExactProblem::kMaxRows], r = 0;
   for (int i = 0; i < m_; ++i) {
     if (lambda[i] == 0.0) continue;
     rows[r++] = i;

@@ -5,12 +5,11 @@
 // reduced profits, each candidate's best allowed alternative).
 //
 // Rows: the budget rows the bounds work on come first, rows 0 to
-// budgetRows() - 1, in the order of ExactProblem::rows; rows beyond them
-// are the seam for cuts (separator.h): a cut's row would sit at
-// budgetRows() + j with its basic variable in basis(d).slot at that index,
-// which is what a node's snapshot keeps (NodeSnapshot::slots holds one slot
-// per row), so a child restored from a snapshot starts from a basis of
-// every row. No cut family is built yet: rows() equals budgetRows().
+// budgetRows() - 1, in the order of ExactProblem::rows; the cut rows the
+// root added (root_cuts.h) follow them, with their basic variables in
+// basis(d).slot like the budget rows', which is what a node's snapshot
+// keeps (NodeSnapshot::slots holds one slot per row), so a child restored
+// from a snapshot starts from a basis of every row.
 //
 // Whatever the multipliers, the Lagrangian value is a bound, so a solve
 // stopped early or spoilt by rounding only weakens a bound; a cut row must
@@ -32,7 +31,7 @@ class Relaxation {
  public:
   explicit Relaxation(const ExactProblem& problem);
 
-  int budgetRows() const { return m_; }
+  int budgetRows() const { return problem_.budgetRows(); }
   int rows() const { return m_; }
 
   // The LP's starting basis at depth 0: keys at choice (1-based at
@@ -65,6 +64,10 @@ class Relaxation {
   double lowestTotal() const { return lowestTotal_; }
   // The candidate the LP at depth d splits most evenly, or -1.
   int MostFractional(int d) const { return lp_->MostFractional(basis_[d]); }
+  // The alternative of k the LP at depth d gives most of k.
+  int LargestShare(int d, int k) const { return lp_->LargestShare(basis_[d], k); }
+  // The LP as its last solve left it (its basis is basis(d) of that solve).
+  const MckpLp& lp() const { return *lp_; }
   // The arithmetic of all LP solves so far, roughly in multiply-adds.
   long long work() const { return lp_->work(); }
 

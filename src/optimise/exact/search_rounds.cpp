@@ -9,6 +9,7 @@
 #include "optimise/exact/exact_search.h"
 #include "optimise/exact/incumbent_neighbourhood.h"
 #include "optimise/exact/open_nodes.h"
+#include "optimise/exact/root_cuts.h"
 #include "optimise/exact/threshold_passes.h"
 #include "optimise/worker_pool.h"
 
@@ -24,22 +25,52 @@ bool Stopping(const ExactOptions& options, double start) {
 
 }  // namespace
 
-ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOptions& options) {
+namespace {
+
+// What one search from the root hands the next when it restarts.
+struct Carried {
+  double start = 0.0;  // when the first began
+  long long nodes = 0;  // searched by the earlier ones
+  int restarts = 0;
+  // No selection totals more: the bound the earlier ones had reached.
+  double bound = std::numeric_limits<double>::infinity();
+  Incumbent incumbent;
+  // Per candidate: the alternatives the earlier roots left in.
+  std::vector<std::uint32_t> rootAllowed;
+};
+
+// One search from the root. Sets *restart, and leaves what the next
+// needs in *carried, when the incumbent has risen so far above the one
+// it began with that a new root, narrowed by it and cut afresh, pays.
+ExactResult SearchFromRoot(const OptimiserState& o, int budgets, const ExactOptions& options,
+                           Carried* carried, bool* restart) {
   ExactResult r;
+  *restart = false;
   const int K = o.candidateCount;
-  if (K == 0) {
-    r.feasible = r.proved = true;
-    return r;
-  }
   const SearchTuning& tuning = options.tuning;
   SearchControl control;
-  control.start = options.Seconds();
+  control.start = carried->start;
   // The problem, built once and read by every worker.
   ExactProblem problem;
   if (!problem.Build(o, budgets)) {
     r.finite = false;
     return r;
   }
+  // The first incumbent, the heuristic's selection improved, then the
+  // root's cuts, which improve it and narrow the problem by it.
+  Incumbent incumbent = carried->incumbent;
+  if (!incumbent.have) {
+    PrimalHeuristics seed(problem);
+    seed.Seed();
+    incumbent = seed.incumbent();
+  }
+  for (int k = 0; k < K && !carried->rootAllowed.empty(); ++k)
+    problem.RemoveAtRoot(k, carried->rootAllowed[k]);
+  if (tuning.cutRounds > 0)
+    AddRootCuts(&problem, tuning, &incumbent, [&] { return Stopping(options, carried->start); });
+  const bool mayRestart = carried->restarts < tuning.restarts;
+  float lastImproved = incumbent.have ? incumbent.best : 0.0f;  // by pairs
+  const double startBest = incumbent.have ? incumbent.best : -kInf;
   // Each worker thread's own search; beyond the first, only as many as
   // there is memory for.
   int threads = std::clamp(options.threads, 1, 256);
@@ -56,8 +87,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     }
   }
   const ExactSearch& first = *workers[0];
-  workers[0]->SeedIncumbent();
-  Incumbent incumbent = workers[0]->incumbent();
+  workers[0]->SetIncumbent(incumbent);
   const long long taskWork = std::max(options.taskWork, 1LL);
   const long long diveWork = std::max(taskWork / 2, 1LL);
   const long long neighbourhoodWork = std::max(taskWork / 4, 1LL);
@@ -71,6 +101,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   std::vector<TaskOutput> outputs;
   TaskPlan passPlan;
   bool dive = true;  // false: the open nodes are full
+  bool capped = true;  // false: past the hard limit too
   // Workers read the incumbent and the round only while the driver waits.
   // The order the workers take the tasks in, longest first, so that the
   // round's last tasks are short and its threads end together; the merge
@@ -97,6 +128,11 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       plan.dive = !dive ? -1 : round[t].parent == nullptr ? 0 : t == 0 ? K : tuning.shortDive;
       plan.keepBasis = t == 0;
       if (dive && t == 0 && round[t].parent != nullptr) plan.workCap = diveWork;
+      // Full: each node depth first, but within a task's work, leaving
+      // what it did not search (a few siblings per level of its path)
+      // open, so that rounds keep ending and the bound keeps falling; past
+      // the hard limit, to its end.
+      if (!dive && capped) plan.workCap = taskWork;
     } else if (static_cast<std::size_t>(t) >= passEnd) {
       plan = TaskPlan();
       plan.ties = ties;
@@ -116,7 +152,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   // No selection totals more than this: the best total, once the first
   // search has proved it.
   double provedTop = kInf;
-  long long nodes = 0;
+  long long nodes = carried->nodes;
   bool stopped = false;
   double stopTop = -kInf;
   const double interval = options.progressSeconds;
@@ -126,7 +162,7 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     p.nodes = nodes + control.nodes.load(std::memory_order_relaxed);
     p.haveBest = incumbent.have;
     p.bestNpv = incumbent.best;
-    p.bound = std::max(first.TotalAtMost(std::min({top, rootTop, provedTop})),
+    p.bound = std::max(first.TotalAtMost(std::min({top, rootTop, provedTop, carried->bound})),
                        incumbent.have ? incumbent.best : -kInf);
     p.seconds = options.Seconds() - control.start;
     options.progress(options.context, p);
@@ -184,8 +220,9 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       round.push_back(IncumbentNeighbourhood(lpBasis, kMaxAlternatives, counts,
                                              incumbent.choice, first.errNpv()));
     }
-    dive = open.bytes() + control.snapshotBytes.load(std::memory_order_relaxed) <
-           options.openNodeBytes;
+    const std::size_t held = open.bytes() + control.snapshotBytes.load(std::memory_order_relaxed);
+    dive = held < options.openNodeBytes;
+    capped = held < options.openNodeBytes / 2 * 3;
     const double roundTop = round.front().top;
     outputs.assign(round.size(), TaskOutput());
     control.nodes.store(0, std::memory_order_relaxed);
@@ -235,6 +272,23 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
       stopped = true;
       break;
     }
+    // A new incumbent is improved by pairs of switches, here between the
+    // rounds so that what they find does not depend on the threads.
+    if (incumbent.have && incumbent.best != lastImproved && tuning.pairSwitches > 0) {
+      PrimalHeuristics pairs(problem);
+      pairs.Set(incumbent);
+      pairs.ImproveByPairs(tuning.pairSwitches);
+      incumbent = pairs.incumbent();
+      lastImproved = incumbent.best;
+    }
+    // Between rounds, so that a restart falls where it falls on any
+    // number of threads.
+    if (mayRestart && provedTop == kInf && incumbent.have && rootTop < kInf &&
+        startBest > -kInf &&
+        incumbent.best - startBest >= tuning.restartGain * (rootTop - startBest)) {
+      *restart = true;
+      break;
+    }
     if (ties == TieRule::kAlongside && first.TiesApart(std::min(rootTop, open.Top()), incumbent))
       ties = TieRule::kIgnore;
     if (!passes->started()) {
@@ -244,6 +298,15 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
     } else {
       passes->Merge(passOutputs, first.Level(ties, incumbent));
     }
+  }
+  if (*restart) {
+    carried->nodes = nodes;
+    carried->bound = std::min({carried->bound, rootTop, open.empty() ? rootTop : open.Top()});
+    ++carried->restarts;
+    carried->incumbent = incumbent;
+    carried->rootAllowed.resize(K);
+    for (int k = 0; k < K; ++k) carried->rootAllowed[k] = problem.rootAllowed(k);
+    return r;
   }
   if (options.progress != nullptr && !stopped) report(-kInf);
 
@@ -256,10 +319,27 @@ ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOpti
   }
   const double best = incumbent.have ? static_cast<double>(incumbent.best) : -kInf;
   r.bound = r.proved ? best
-                     : std::max(first.TotalAtMost(std::min(
-                                    {std::max(open.Top(), stopTop), rootTop, provedTop})),
+                     : std::max(first.TotalAtMost(std::min({std::max(open.Top(), stopTop),
+                                                             rootTop, provedTop, carried->bound})),
                                 best);
   return r;
+}
+
+}  // namespace
+
+ExactResult SearchInRounds(const OptimiserState& o, int budgets, const ExactOptions& options) {
+  if (o.candidateCount == 0) {
+    ExactResult r;
+    r.feasible = r.proved = true;
+    return r;
+  }
+  Carried carried;
+  carried.start = options.Seconds();
+  for (;;) {
+    bool restart = false;
+    ExactResult r = SearchFromRoot(o, budgets, options, &carried, &restart);
+    if (!restart) return r;
+  }
 }
 
 }  // namespace qor

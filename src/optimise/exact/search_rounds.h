@@ -21,8 +21,19 @@
 // The bound at every instant is the highest bound of a node still open (or
 // being searched), never above the root's; it falls as the rounds close
 // nodes. When the open nodes reach ExactOptions::openNodeBytes the rounds
-// search each node they take depth first to its end and leave nothing
-// open, so memory stops growing.
+// search each node they take depth first, within a task's work, and leave
+// open only what that search did not reach (a few siblings per level of
+// its path), so memory grows slowly and the rounds, and the bound, keep
+// moving; at half as much again each node is searched to its end and
+// nothing more is left open.
+//
+// Before the first round the root is cut and narrowed (root_cuts.h). Once
+// the incumbent has risen by SearchTuning::restartGain of the gap between
+// the root's bound and the incumbent the search began with, the search
+// starts again from a new root, narrowed by the new incumbent and cut
+// afresh, at most SearchTuning::restarts times; the bound an earlier root
+// reached still holds and is carried. A restart falls between rounds, so
+// it too falls where it falls on any number of threads.
 //
 // The rounds search ties beside the better totals until a step of the
 // grid of the totals is a tenth of the gap between the bound and the

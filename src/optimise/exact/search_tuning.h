@@ -33,16 +33,16 @@ struct SearchTuning {
   // is more; each later pass doubles the step.
   double passFirstStep = 1e-4;
   double passFirstStepRoundings = 4.0;
-  // Nodes above this depth choose their branching candidate by solving
-  // the LP of every child of every candidate the LP splits. Only the
-  // root: the best-first order takes the shallow nodes early, and with
-  // strong branching on them the first rounds of a tight problem took
-  // seconds.
-  int strongBranchDepth = 1;
-  // The passes search the top of the tree again in every pass, where a
-  // good choice of candidate pays many times over: they branch strongly
-  // deeper.
-  int passStrongBranchDepth = 4;
+  // Nodes above this depth choose the candidate they split by solving the
+  // LP of each child of every candidate the LP splits; the passes, which
+  // search the top of the tree again in every pass, do so at every depth.
+  // Each candidate has two children (the branching rule), so a choice
+  // costs two LP solves per fractional candidate, and it pays many times
+  // over: on the road family of 400 x 17 x 24 the proofs took 1 to 2 s
+  // with these depths, 3 to 12 s with 8 and 16, and most ran past 30 s
+  // with 1 and 4.
+  int strongBranchDepth = 16;
+  int passStrongBranchDepth = 1 << 20;
   // The most pivots of a node's LP solve, at the root and below it (a
   // solve stopped early only weakens the bound).
   int rootPivots = 100000;
@@ -58,6 +58,30 @@ struct SearchTuning {
   // units, two searches proved in a fifth of the time of one; with the
   // figures ten times as large, one search took half the time of two.
   double coarseStep = 0.1;
+  // Split a candidate in two where a better total can be (the branching
+  // rule) rather than make a child per alternative.
+  bool splitInTwo = true;
+  // Cuts at the root (root_cuts.h): at most this many rounds, this many
+  // cuts a round and this many cut rows in all (the LP's basis grows with
+  // every row, and its work with the cube of the rows); the rounds end
+  // once one lowers the bound by less than this fraction of it.
+  int cutRounds = 20;
+  int cutsPerRound = 8;
+  int cutRows = 24;
+  double cutRoundGain = 1e-7;
+  // Whether the tree's nodes keep the cut rows, or the cuts serve only the
+  // root's narrowing by reduced cost.
+  bool keepCutRows = false;
+  // The search starts again from a new root, narrowed by the incumbent
+  // and cut afresh, once the incumbent has risen by this fraction of the
+  // gap between the root's bound and the incumbent it began with; at most
+  // this many times.
+  double restartGain = 0.25;
+  // Pairs of switches tried on each new incumbent (PrimalHeuristics::
+  // ImproveByPairs): each costs a screen of every raising switch against
+  // every freeing one.
+  int pairSwitches = 16;
+  int restarts = 8;
 };
 
 }  // namespace qor

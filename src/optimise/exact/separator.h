@@ -4,13 +4,13 @@
 //
 // A cut is a row over the alternatives, sum of coefficient x[k][a] <= rhs,
 // valid for every selection that fits the budgets in binary32 (so it must
-// hold with the capacities widened as ExactProblem::cap widens them). A
-// new cut family goes into its own file beside this one as a class
-// derived from Separator, registered with Separation::Add; its cuts become
-// rows of the relaxation after the budget rows (relaxation.h), with their
-// basis slots kept in the node snapshots like the budget rows'. No family
-// exists yet and no worker makes a Separation, so the relaxation holds the
-// budget rows only.
+// hold with the capacities widened as ExactProblem::cap widens them)
+// within the alternatives the node's domain allows. A new cut family goes
+// into its own file beside this one as a class derived from Separator,
+// registered with Separation::Add in AddRootCuts (root_cuts.h); its cuts
+// become rows of the problem after the budget rows, before the workers
+// start, with their basis slots kept in the node snapshots like the budget
+// rows'.
 #pragma once
 
 #include <memory>

@@ -33,7 +33,12 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   depthBase_ = parent != nullptr ? parent->depth + 1 : 0;
   baseErr_ = parent != nullptr ? parent->err : problem_.errNpv();
   nodeBound_[0] = node.bound;
-  if (node.k >= 0) domain_.Fix(0, node.k, node.a);
+  if (node.k >= 0) {
+    const std::uint32_t mask = node.mask != 0 ? node.mask : 1u << node.a;
+    bool changed = false;
+    if ((mask & (mask - 1)) == 0) domain_.Fix(0, node.k, node.a);
+    else domain_.Restrict(0, node.k, mask, &changed);
+  }
   Search(0);
   if (plan.keepBasis) {
     out->basis.key = relaxation_.basis(0).key;
@@ -133,7 +138,7 @@ void ExactSearch::Search(int d) {
     relaxation_.Descend(d);
     nodeBound_[d + 1] = children[c].bound;
     const std::size_t childMark = domain_.mark();
-    domain_.Fix(d + 1, k, children[c].a);
+    Apply(d, k, children[c]);
     Search(d + 1);
     domain_.Undo(childMark);
     if (stopped_) {
@@ -152,6 +157,15 @@ void ExactSearch::Search(int d) {
   domain_.Undo(mark);
 }
 
+void ExactSearch::Apply(int d, int k, const Child& child) {
+  if ((child.mask & (child.mask - 1)) == 0) {
+    domain_.Fix(d + 1, k, child.a);
+    return;
+  }
+  bool changed = false;
+  domain_.Restrict(d + 1, k, child.mask, &changed);
+}
+
 // Leaves the children that may still hold a better selection open, all
 // on one snapshot of depth d's node.
 void ExactSearch::LeaveOpen(int d, int k, const Child* children, int n) {
@@ -167,6 +181,7 @@ void ExactSearch::LeaveOpen(int d, int k, const Child* children, int n) {
     node.parent = parent;
     node.k = k;
     node.a = children[c].a;
+    node.mask = children[c].mask;
     out_->children.push_back(std::move(node));
   }
 }
@@ -182,15 +197,19 @@ double ExactSearch::OpenBound(int d) const {
   return bound;
 }
 
-bool ExactSearch::CheckStop(int d) {
-  if (stopped_) return true;
-  control_->nodes.fetch_add(1, std::memory_order_relaxed);
+bool ExactSearch::StopRequested() const {
   bool stop = control_->halt.load(std::memory_order_relaxed) ||
               (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed) != 0);
   if (!stop && options_.timeLimitSeconds > 0.0) {
     stop = options_.Seconds() - control_->start >= options_.timeLimitSeconds;
   }
-  if (!stop) return false;
+  return stop;
+}
+
+bool ExactSearch::CheckStop(int d) {
+  if (stopped_) return true;
+  control_->nodes.fetch_add(1, std::memory_order_relaxed);
+  if (!StopRequested()) return false;
   stopped_ = true;
   control_->halt.store(true, std::memory_order_relaxed);
   stopBound_ = OpenBound(d);
