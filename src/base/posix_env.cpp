@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -588,11 +589,14 @@ class InputReader {
  public:
   enum class Result { kLine, kEnd, kInterrupted };
 
-  Result ReadLine(std::string* line) {
+  // A SIGTERM or SIGHUP already in the record ends the wait before it
+  // begins (kInterrupted).
+  Result ReadLine(std::string* line, const SignalState& signals) {
     LineCollector collector(line);
     bool any = false;
     while (true) {
       if (next_ == size_) {
+        if (!WaitForInput(signals)) return Result::kInterrupted;
         const ssize_t n = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
         if (n < 0 && errno == EINTR) return Result::kInterrupted;
         if (n <= 0) break;
@@ -610,6 +614,24 @@ class InputReader {
   }
 
  private:
+  // A signal that comes after the record was last looked at but before
+  // read(2) begins would not end the wait: the signals are blocked while
+  // the record is looked at, and unblocked only inside ppoll, which a
+  // signal pending then ends at once. False when the wait ended on one.
+  static bool WaitForInput(const SignalState& signals) {
+    sigset_t ending, old;
+    sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+    if (::pthread_sigmask(SIG_BLOCK, &ending, &old) != 0) return true;
+    bool ready = signals.TerminationPending() == 0;
+    if (ready) {
+      pollfd input = {STDIN_FILENO, POLLIN, 0};
+      ready = ::ppoll(&input, 1, nullptr, &old) >= 0 || errno != EINTR;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return ready;
+  }
+
   char buffer_[4096];
   std::size_t next_ = 0;
   std::size_t size_ = 0;
@@ -699,7 +721,7 @@ class PosixEnv final : public Env {
         continue;
       }
       FlushOutput();
-      switch (input_.ReadLine(line)) {
+      switch (input_.ReadLine(line, signals())) {
         case InputReader::Result::kLine: return true;
         case InputReader::Result::kEnd: return false;
         case InputReader::Result::kInterrupted: break;

@@ -191,7 +191,7 @@ class ExactSearch {
 
   // fixing.cpp
   int RestrictToEarlierTies(int d);
-  bool ReducedCostFix(int d, double bound);
+  int ReducedCostFix(int d, double bound);
 
   // tree_search.cpp
   void Search(int d);

@@ -37,20 +37,24 @@ int ExactSearch::RestrictToEarlierTies(int d) {
 }
 
 // Removes the alternatives whose reduced cost alone puts them below the
-// incumbent; true when any was removed.
-bool ExactSearch::ReducedCostFix(int d, double bound) {
-  if (!primal_.have()) return false;
-  bool changed = false;
+// incumbent: 1 when any was removed, 0 when none, -1 when a candidate has
+// none left, so that no selection of the node reaches the incumbent (the
+// reduced costs can be of a wider domain than the node's, after the
+// narrowing to earlier ties, which only makes them higher).
+int ExactSearch::ReducedCostFix(int d, double bound) {
+  if (!primal_.have()) return 0;
+  int changed = 0;
   for (int k = 0; k < K_; ++k) {
     if (domain_.fixed(k) >= 0) continue;
     for (std::uint32_t bits = domain_.allowed(k); bits != 0; bits &= bits - 1) {
       const int a = __builtin_ctz(bits);
       if (Prunes(bound - relaxation_.Loss(k, a), errAt_[d])) {
         domain_.Remove(k, a);
-        changed = true;
+        changed = 1;
       }
     }
     const std::uint32_t left = domain_.allowed(k);
+    if (left == 0) return -1;
     if ((left & (left - 1)) == 0) domain_.Fix(d, k, __builtin_ctz(left));
   }
   return changed;

@@ -105,7 +105,9 @@ void ExactSearch::Search(int d) {
       if (r < 0) return domain_.Undo(mark);
       restricted = r > 0;
     }
-    if (!ReducedCostFix(d, bound) && !restricted) break;
+    const int fixed = ReducedCostFix(d, bound);
+    if (fixed < 0) return domain_.Undo(mark);
+    if (fixed == 0 && !restricted) break;
   }
   if (domain_.freeCount() == 0) {
     scratchChoice_[0] = 0;
