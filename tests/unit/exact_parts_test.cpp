@@ -266,8 +266,9 @@ TEST(ExactRelaxation, BoundIsTheLpOptimumOverTheAllowedAlternatives) {
   EXPECT_GT(compared, 100);
 }
 
-// Small problems whose uses are whole numbers (the slacks of a cut's rows
-// are then whole too) or, when `fractional`, tenths, which are not.
+// Small problems whose uses are whole numbers (the slacks of the budget
+// rows are then whole too) or, in every fourth trial, tenths, which are
+// not.
 std::unique_ptr<OptimiserState> CutProblem(bench::Random& rng, int trial, int budgets) {
   auto o = SmallProblem(rng, 3 + rng.Below(5), 5, budgets, trial % 3 == 2);
   if (trial % 4 == 3) {
@@ -295,7 +296,7 @@ std::vector<std::uint32_t> EveryAlternative(const OptimiserState& o) {
 
 // Every Gomory cut of the root's LP holds for every selection that fits
 // the budgets in binary32, with whole slacks and with fractional ones,
-// and the cuts are violated by the LP's point (else they were not cuts).
+// and with the cuts as rows the LP's bound is no higher.
 TEST(ExactSeparator, GomoryCutsHoldForEverySelectionThatFits) {
   bench::Random rng(31);
   int cuts = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "optimise/exact/domain.h"
@@ -69,6 +70,7 @@ RootCutsOutcome AddRootCuts(ExactProblem* problem, const SearchTuning& tuning,
   double last = 0.0;
   bool cutLast = false;  // the last round added cuts
   for (int round = 0;; ++round) {
+    if (round > 0 && stopping()) break;
     Domain domain(*problem);
     domain.Restore(nullptr);
     Relaxation relaxation(*problem);
@@ -106,7 +108,7 @@ RootCutsOutcome AddRootCuts(ExactProblem* problem, const SearchTuning& tuning,
         continue;
       }
     }
-    const double room = ExactProblem::kMaxRows - problem->m();
+    const int room = ExactProblem::kMaxRows - problem->m();
     if (round >= tuning.cutRounds || problem->m() - problem->budgetRows() >= tuning.cutRows ||
         room <= 0)
       break;
@@ -133,7 +135,7 @@ RootCutsOutcome AddRootCuts(ExactProblem* problem, const SearchTuning& tuning,
       return a.efficacy != b.efficacy ? a.efficacy > b.efficacy : a.index < b.index;
     });
     const int wanted = std::min<int>(
-        {tuning.cutsPerRound, static_cast<int>(room),
+        {tuning.cutsPerRound, room,
          tuning.cutRows - (problem->m() - problem->budgetRows())});
     std::vector<Cut> chosen;
     for (const Scored& s : scored) {
@@ -141,7 +143,6 @@ RootCutsOutcome AddRootCuts(ExactProblem* problem, const SearchTuning& tuning,
       chosen.push_back(std::move(found[s.index]));
     }
     if (chosen.empty() || !problem->AddRows(chosen)) break;
-    if (stopping()) break;
     outcome.cuts += static_cast<int>(chosen.size());
     cutLast = true;
     outcome.rounds = round + 1;
