@@ -102,7 +102,7 @@ double ExactSearch::ChildBound(int d, int k, const Child& child) {
   domain_.Descend(d);
   relaxation_.Descend(d);
   const std::size_t mark = domain_.mark();
-  Apply(d, k, child);
+  Apply(d + 1, k, child.a, child.mask);
   bool changed = false;
   const double bound = domain_.Propagate(d + 1, &changed)
                            ? relaxation_.Bound(domain_, d + 1, options_.tuning.nodePivots)

@@ -162,8 +162,9 @@ class ExactSearch {
     int a;
     std::uint32_t mask;
   };
-  // Gives depth d + 1's node the child's alternatives for candidate k.
-  void Apply(int d, int k, const Child& child);
+  // Gives the node at `depth` only the alternatives of k in mask: fixes k
+  // to a when mask holds one, a.
+  void Apply(int depth, int k, int a, std::uint32_t mask);
 
   // No selection of a node with this bound totals more than the incumbent
   // (as much, among ties only), or, in a pass, the bound is below the

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 
 namespace qor {
 namespace {
@@ -17,8 +15,8 @@ constexpr double kRounding = 1e-14;
 // The cut's limit is widened by this much of the size of its terms besides
 // the bounded roundings: a margin for what the bounds leave out.
 constexpr double kMargin = 1e-9;
-// A cut whose coefficients span more than this is left out: the LP could
-// not use it soundly.
+// Coefficients this many times below a cut's largest are dropped, so that
+// its coefficients span no more than the LP can use soundly.
 constexpr double kMostSpan = 1e9;
 
 double Fraction(double v) { return v - std::floor(v); }
@@ -116,7 +114,7 @@ int GomorySeparator::Separate(const SeparationContext& node, std::vector<Cut>* c
       limit += slackRate[i] * problem.cap()[i];
       size += std::fabs(slackRate[i] * problem.cap()[i]);
     }
-    double most = 0.0, least = std::numeric_limits<double>::infinity();
+    double most = 0.0;
     for (int k = 0; k < K; ++k) {
       const int n = problem.count()[k];
       if (n == 0) continue;
@@ -144,9 +142,8 @@ int GomorySeparator::Separate(const SeparationContext& node, std::vector<Cut>* c
     // Coefficients far below the largest are roundings of zero: dropped,
     // which only weakens the cut (every coefficient is at least zero).
     std::erase_if(cut.terms, [&](const Cut::Term& t) { return t.coefficient < most / kMostSpan; });
-    for (const Cut::Term& t : cut.terms) least = std::min(least, t.coefficient);
     limit += kMargin * (1.0 + size + std::fabs(limit));
-    if (cut.terms.empty() || !std::isfinite(limit) || !(most <= kMostSpan * least)) continue;
+    if (cut.terms.empty() || !std::isfinite(limit) || !std::isfinite(most)) continue;
     // Scaled to figures of the budgets' size, which the LP's tolerances
     // suit.
     const double scale = 1e4 / most;

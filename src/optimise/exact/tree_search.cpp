@@ -33,12 +33,7 @@ void ExactSearch::RunTask(const OpenNode& node, const TaskPlan& plan, TaskOutput
   depthBase_ = parent != nullptr ? parent->depth + 1 : 0;
   baseErr_ = parent != nullptr ? parent->err : problem_.errNpv();
   nodeBound_[0] = node.bound;
-  if (node.k >= 0) {
-    const std::uint32_t mask = node.mask != 0 ? node.mask : 1u << node.a;
-    bool changed = false;
-    if ((mask & (mask - 1)) == 0) domain_.Fix(0, node.k, node.a);
-    else domain_.Restrict(0, node.k, mask, &changed);
-  }
+  if (node.k >= 0) Apply(0, node.k, node.a, node.mask != 0 ? node.mask : 1u << node.a);
   Search(0);
   if (plan.keepBasis) {
     out->basis.key = relaxation_.basis(0).key;
@@ -140,7 +135,7 @@ void ExactSearch::Search(int d) {
     relaxation_.Descend(d);
     nodeBound_[d + 1] = children[c].bound;
     const std::size_t childMark = domain_.mark();
-    Apply(d, k, children[c]);
+    Apply(d + 1, k, children[c].a, children[c].mask);
     Search(d + 1);
     domain_.Undo(childMark);
     if (stopped_) {
@@ -159,13 +154,13 @@ void ExactSearch::Search(int d) {
   domain_.Undo(mark);
 }
 
-void ExactSearch::Apply(int d, int k, const Child& child) {
-  if ((child.mask & (child.mask - 1)) == 0) {
-    domain_.Fix(d + 1, k, child.a);
+void ExactSearch::Apply(int depth, int k, int a, std::uint32_t mask) {
+  if ((mask & (mask - 1)) == 0) {
+    domain_.Fix(depth, k, a);
     return;
   }
   bool changed = false;
-  domain_.Restrict(d + 1, k, child.mask, &changed);
+  domain_.Restrict(depth, k, mask, &changed);
 }
 
 // Leaves the children that may still hold a better selection open, all
